@@ -1,0 +1,117 @@
+#pragma once
+
+#include "result.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <array>
+#include <optional>
+
+namespace brisklet {
+
+enum class ClipboardItemType { text, url, code, image, file };
+inline constexpr std::array allClipboardItemTypes{
+    ClipboardItemType::text, ClipboardItemType::url, ClipboardItemType::code,
+    ClipboardItemType::image, ClipboardItemType::file};
+
+enum class ClipboardImageTextStatus { notRequested, pending, completed, failed };
+inline constexpr std::array allClipboardImageTextStatuses{
+    ClipboardImageTextStatus::notRequested, ClipboardImageTextStatus::pending,
+    ClipboardImageTextStatus::completed, ClipboardImageTextStatus::failed};
+
+QString rawValue(ClipboardItemType type);
+QString rawValue(ClipboardImageTextStatus status);
+// Exact, case-sensitive match of a stored raw value; nullopt for anything else.
+std::optional<ClipboardItemType> clipboardItemTypeFromRaw(const QString &raw);
+std::optional<ClipboardImageTextStatus> imageTextStatusFromRaw(const QString &raw);
+
+// One stored history entry. Times are whole seconds since 1970-01-01 UTC.
+struct ClipboardItem {
+    QString id;
+    qint64 createdAt = 0;
+    std::optional<qint64> lastUsedAt;
+    std::optional<qint64> pinnedAt;
+    ClipboardItemType type = ClipboardItemType::text;
+    std::optional<QString> sourceApp;
+    std::optional<QString> textContent;
+    QString contentHash;
+    bool isPinned = false;
+    bool isDeleted = false;
+    std::optional<int> width;
+    std::optional<int> height;
+    std::optional<qint64> sizeBytes;
+    QList<QUrl> fileURLs;
+    std::optional<QString> imagePath;
+    std::optional<QString> thumbnailPath;
+    std::optional<QString> imageText;
+    ClipboardImageTextStatus imageTextStatus = ClipboardImageTextStatus::notRequested;
+    std::optional<qint64> imageTextUpdatedAt;
+    std::optional<int> imageTextRecognitionRevision;
+
+    bool operator==(const ClipboardItem &) const = default;
+};
+
+// An entry built by the capture and handed to ClipboardStore::insertItem.
+struct NewClipboardItem {
+    QString id;
+    qint64 createdAt = 0;
+    ClipboardItemType type = ClipboardItemType::text;
+    std::optional<QString> sourceApp;
+    std::optional<QString> textContent;
+    std::optional<int> width;
+    std::optional<int> height;
+    std::optional<qint64> sizeBytes;
+    QList<QUrl> fileURLs;
+    std::optional<QString> imagePath;
+    std::optional<QString> thumbnailPath;
+    std::optional<QString> imageText;
+    ClipboardImageTextStatus imageTextStatus = ClipboardImageTextStatus::notRequested;
+    std::optional<qint64> imageTextUpdatedAt;
+    std::optional<int> imageTextRecognitionRevision;
+    QString contentHash;
+
+    bool operator==(const NewClipboardItem &) const = default;
+};
+
+// One clipboard_items row as stored: raw value texts and the file URLs as JSON, so
+// that a row with an unknown value can still be read and reported.
+struct ClipboardItemRecord {
+    QString id;
+    qint64 createdAt = 0;
+    std::optional<qint64> lastUsedAt;
+    std::optional<qint64> pinnedAt;
+    QString type;
+    std::optional<QString> sourceApp;
+    std::optional<QString> textContent;
+    QString contentHash;
+    bool isPinned = false;
+    bool isDeleted = false;
+    std::optional<int> width;
+    std::optional<int> height;
+    std::optional<qint64> sizeBytes;
+    std::optional<QString> fileURLsJSON;
+    std::optional<QString> imagePath;
+    std::optional<QString> thumbnailPath;
+    std::optional<QString> imageText;
+    QString imageTextStatus;
+    std::optional<qint64> imageTextUpdatedAt;
+    std::optional<int> imageTextRecognitionRevision;
+
+    bool operator==(const ClipboardItemRecord &) const = default;
+};
+
+ClipboardItemRecord makeRecord(const NewClipboardItem &item);
+// Fails on an unknown type (checked first), an unknown recognition status, or
+// malformed file URL JSON.
+Result<ClipboardItem> makeItem(const ClipboardItemRecord &record);
+
+// The compact JSON array of absolute URL strings with every '/' escaped as "\/";
+// nullopt for an empty list, so the column holds NULL rather than "[]".
+std::optional<QString> encodeFileURLs(const QList<QUrl> &urls);
+// The inverse; fails with the parser's error when the text is not a JSON array of
+// strings. Strings that do not form a URL are skipped.
+Result<QList<QUrl>> decodeFileURLs(const std::optional<QString> &json);
+
+} // namespace brisklet

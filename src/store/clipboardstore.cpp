@@ -1,0 +1,340 @@
+#include "clipboardstore.h"
+
+#include "migrations.h"
+#include "storerows.h"
+#include "sqlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brisklet {
+
+namespace {
+
+const QString imagesFolder = QStringLiteral("Images");
+const QString thumbnailsFolder = QStringLiteral("Thumbnails");
+
+StoreError posixError(const QString &action, const QString &path)
+{
+    return StoreError::fileSystem(
+        QStringLiteral("%1 \"%2\": %3").arg(action, path, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// The history holds whatever the user copied: nobody but the user may read it.
+Result<void> restrictMode(const QString &path, mode_t mode)
+{
+    struct stat info {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &info) != 0)
+        return posixError(QStringLiteral("Could not inspect"), path);
+    if ((info.st_mode & 07777) != mode && (info.st_mode & 077) != 0 &&
+        ::chmod(native.constData(), mode) != 0)
+        return posixError(QStringLiteral("Could not restrict access to"), path);
+    return {};
+}
+
+// Creates the database file owner-only before SQLite opens it, so it never exists
+// with wider permissions; SQLite gives its journal the same mode.
+Result<void> createPrivateFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    if (errno == EEXIST)
+        return restrictMode(path, 0600);
+    return posixError(QStringLiteral("Could not create"), path);
+}
+
+constexpr const char *recordColumns =
+    "id, created_at, last_used_at, pinned_at, type, source_app, text_content, content_hash, "
+    "is_pinned, is_deleted, width, height, size_bytes, file_urls, image_path, thumbnail_path, "
+    "image_text, image_text_status, image_text_updated_at, image_text_recognition_revision";
+
+constexpr const char *insertSQL =
+    "INSERT INTO clipboard_items (id, created_at, last_used_at, pinned_at, type, source_app, "
+    "text_content, content_hash, is_pinned, is_deleted, width, height, size_bytes, file_urls, "
+    "image_path, thumbnail_path, image_text, image_text_status, image_text_updated_at, "
+    "image_text_recognition_revision) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, ?, ?)";
+
+constexpr const char *updateSQL =
+    "UPDATE clipboard_items SET created_at = ?2, last_used_at = ?3, pinned_at = ?4, type = ?5, "
+    "source_app = ?6, text_content = ?7, content_hash = ?8, is_pinned = ?9, is_deleted = ?10, "
+    "width = ?11, height = ?12, size_bytes = ?13, file_urls = ?14, image_path = ?15, "
+    "thumbnail_path = ?16, image_text = ?17, image_text_status = ?18, "
+    "image_text_updated_at = ?19, image_text_recognition_revision = ?20 WHERE id = ?1";
+
+// Binds the twenty columns in the order of recordColumns, as parameters 1 to 20.
+void bindRecord(sql::Statement &statement, const ClipboardItemRecord &r)
+{
+    statement.bind(1, r.id)
+        .bind(2, r.createdAt)
+        .bind(3, r.lastUsedAt)
+        .bind(4, r.pinnedAt)
+        .bind(5, r.type)
+        .bind(6, r.sourceApp)
+        .bind(7, r.textContent)
+        .bind(8, r.contentHash)
+        .bind(9, r.isPinned)
+        .bind(10, r.isDeleted)
+        .bind(11, r.width)
+        .bind(12, r.height)
+        .bind(13, r.sizeBytes)
+        .bind(14, r.fileURLsJSON)
+        .bind(15, r.imagePath)
+        .bind(16, r.thumbnailPath)
+        .bind(17, r.imageText)
+        .bind(18, r.imageTextStatus)
+        .bind(19, r.imageTextUpdatedAt)
+        .bind(20, r.imageTextRecognitionRevision);
+}
+
+std::optional<int> optionalInt(const sql::Statement &s, int column)
+{
+    if (s.isNull(column))
+        return std::nullopt;
+    return static_cast<int>(s.int64(column));
+}
+
+} // namespace
+
+qint64 wholeSecondsSince1970(const QDateTime &date)
+{
+    return date.toMSecsSinceEpoch() / 1000; // integer division truncates toward zero
+}
+
+// Reads a record from a row by column name, so the table's physical order is irrelevant.
+ClipboardItemRecord readRecord(const sql::Statement &s)
+{
+    ClipboardItemRecord r;
+    r.id = s.text(s.columnIndex("id"));
+    r.createdAt = s.int64(s.columnIndex("created_at"));
+    r.lastUsedAt = s.optionalInt64(s.columnIndex("last_used_at"));
+    r.pinnedAt = s.optionalInt64(s.columnIndex("pinned_at"));
+    r.type = s.text(s.columnIndex("type"));
+    r.sourceApp = s.optionalText(s.columnIndex("source_app"));
+    r.textContent = s.optionalText(s.columnIndex("text_content"));
+    r.contentHash = s.text(s.columnIndex("content_hash"));
+    r.isPinned = s.int64(s.columnIndex("is_pinned")) != 0;
+    r.isDeleted = s.int64(s.columnIndex("is_deleted")) != 0;
+    r.width = optionalInt(s, s.columnIndex("width"));
+    r.height = optionalInt(s, s.columnIndex("height"));
+    r.sizeBytes = s.optionalInt64(s.columnIndex("size_bytes"));
+    r.fileURLsJSON = s.optionalText(s.columnIndex("file_urls"));
+    r.imagePath = s.optionalText(s.columnIndex("image_path"));
+    r.thumbnailPath = s.optionalText(s.columnIndex("thumbnail_path"));
+    r.imageText = s.optionalText(s.columnIndex("image_text"));
+    r.imageTextStatus = s.text(s.columnIndex("image_text_status"));
+    r.imageTextUpdatedAt = s.optionalInt64(s.columnIndex("image_text_updated_at"));
+    r.imageTextRecognitionRevision = optionalInt(s, s.columnIndex("image_text_recognition_revision"));
+    return r;
+}
+
+Result<QUrl> ClipboardStore::defaultDatabaseURL()
+{
+    const QString override = qEnvironmentVariable("BRISKLET_DATA_DIR");
+    if (!override.isEmpty())
+        return QUrl::fromLocalFile(QDir::cleanPath(QDir(override).absolutePath()) +
+                                   QStringLiteral("/brisklet.sqlite"));
+
+    // The XDG rules: a relative XDG_DATA_HOME is ignored, the default is under HOME.
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!QDir::isAbsolutePath(dataHome)) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (!QDir::isAbsolutePath(home))
+            return StoreError(ClipboardStoreError::applicationSupportDirectoryUnavailable());
+        dataHome = home + QStringLiteral("/.local/share");
+    }
+    return QUrl::fromLocalFile(QDir::cleanPath(dataHome) + QStringLiteral("/Brisklet/brisklet.sqlite"));
+}
+
+Result<std::unique_ptr<ClipboardStore>> ClipboardStore::open(std::optional<QUrl> databaseURL,
+                                                             Clock clock)
+{
+    if (!databaseURL) {
+        auto location = defaultDatabaseURL();
+        if (!location)
+            return location.error();
+        databaseURL = *location;
+    }
+    if (!clock)
+        clock = [] { return QDateTime::currentDateTimeUtc(); };
+
+    const QString path = databaseURL->toLocalFile();
+    const QString directory = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(directory))
+        return StoreError::fileSystem(QStringLiteral("Could not create \"%1\".").arg(directory));
+    BRISKLET_TRY(restrictMode(directory, 0700));
+    BRISKLET_TRY(createPrivateFile(path));
+
+    auto connection = sql::Connection::open(path);
+    if (!connection)
+        return connection.error();
+
+    std::unique_ptr<ClipboardStore> store(
+        new ClipboardStore(path, std::move(connection).value(), std::move(clock)));
+    {
+        auto transaction = sql::Transaction::begin(*store->m_db);
+        if (!transaction)
+            return transaction.error();
+        BRISKLET_TRY(store->m_db->execute("PRAGMA foreign_keys = ON"));
+        BRISKLET_TRY(transaction->commit());
+    }
+    BRISKLET_TRY(store->migrate());
+    BRISKLET_TRY(store->removeOrphanedAssetFiles());
+    return store;
+}
+
+ClipboardStore::ClipboardStore(QString databasePath, std::unique_ptr<sql::Connection> connection,
+                               Clock clock)
+    : m_databasePath(std::move(databasePath))
+    , m_directory(QFileInfo(m_databasePath).absolutePath())
+    , m_db(std::move(connection))
+    , m_clock(std::move(clock))
+{
+}
+
+ClipboardStore::~ClipboardStore() = default;
+
+Result<void> ClipboardStore::migrate()
+{
+    return runMigrations(*m_db, clipboardMigrations(m_clock));
+}
+
+Result<ClipboardItemRecord> ClipboardStore::recordWithID(const QString &id)
+{
+    auto select = m_db->cached("SELECT *\nFROM clipboard_items\nWHERE id = ?\nLIMIT 1");
+    if (!select)
+        return select.error();
+    (*select)->bind(1, id);
+    auto row = (*select)->step();
+    if (!row)
+        return row.error();
+    if (!*row)
+        return StoreError(ClipboardStoreError::itemNotFound(id));
+    return readRecord(**select);
+}
+
+Result<std::optional<ClipboardItemRecord>>
+ClipboardStore::latestRecordWithContentHash(const QString &hash)
+{
+    auto select = m_db->cached(
+        "SELECT *\nFROM clipboard_items\nWHERE content_hash = ?\nORDER BY created_at DESC\nLIMIT 1");
+    if (!select)
+        return select.error();
+    (*select)->bind(1, hash);
+    auto row = (*select)->step();
+    if (!row)
+        return row.error();
+    if (!*row)
+        return std::optional<ClipboardItemRecord>{};
+    return std::optional(readRecord(**select));
+}
+
+Result<void> ClipboardStore::insertRecord(const ClipboardItemRecord &record)
+{
+    auto insert = m_db->cached(insertSQL);
+    if (!insert)
+        return insert.error();
+    bindRecord(**insert, record);
+    return (*insert)->run();
+}
+
+Result<void> ClipboardStore::updateRecord(const ClipboardItemRecord &record)
+{
+    auto update = m_db->cached(updateSQL);
+    if (!update)
+        return update.error();
+    bindRecord(**update, record);
+    return (*update)->run();
+}
+
+Result<void> ClipboardStore::removeAssetFiles(const std::optional<QString> &imagePath,
+                                              const std::optional<QString> &thumbnailPath)
+{
+    BRISKLET_TRY(removeFileIfExists(assetFileURL(imagePath)));
+    return removeFileIfExists(assetFileURL(thumbnailPath));
+}
+
+Result<ClipboardItem> ClipboardStore::insertItem(const NewClipboardItem &item)
+{
+    auto transaction = sql::Transaction::begin(*m_db);
+    if (!transaction)
+        return transaction.error();
+    auto existing = latestRecordWithContentHash(item.contentHash);
+    if (!existing)
+        return existing.error();
+
+    ClipboardItemRecord result;
+    if (!existing->has_value()) {
+        result = makeRecord(item);
+        BRISKLET_TRY(insertRecord(result));
+    } else if (!(*existing)->isDeleted) {
+        // A live duplicate: the history keeps the existing item and its place.
+        BRISKLET_TRY(removeAssetFiles(item.imagePath, item.thumbnailPath));
+        return makeItem(**existing);
+    } else {
+        // Content that was cleared comes back under its old id.
+        const ClipboardItemRecord &old = **existing;
+        BRISKLET_TRY(removeAssetFiles(old.imagePath, old.thumbnailPath));
+        result = makeRecord(item);
+        result.id = old.id;
+        result.pinnedAt = old.pinnedAt;
+        result.isPinned = old.isPinned;
+        BRISKLET_TRY(updateRecord(result));
+    }
+    auto converted = makeItem(result);
+    if (!converted)
+        return converted.error();
+    BRISKLET_TRY(transaction->commit());
+    return converted;
+}
+
+std::optional<QUrl> ClipboardStore::assetFileURL(const std::optional<QString> &relativePath) const
+{
+    if (!relativePath || relativePath->isEmpty() || relativePath->startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    const QStringList parts = relativePath->split(QLatin1Char('/'));
+    if (parts.size() < 2 || (parts.first() != imagesFolder && parts.first() != thumbnailsFolder) ||
+        parts.contains(QStringLiteral("..")) || parts.last().isEmpty())
+        return std::nullopt;
+
+    const QString candidate = m_directory + QLatin1Char('/') + *relativePath;
+    const QFileInfo info(candidate);
+    if (info.exists() || info.isSymLink()) {
+        // An existing file must really live in its folder: no link may lead it out.
+        const QString resolved = info.canonicalFilePath();
+        const QString folder = QFileInfo(m_directory).canonicalFilePath() + QLatin1Char('/') +
+                               parts.first() + QLatin1Char('/');
+        if (resolved.isEmpty() || !resolved.startsWith(folder))
+            return std::nullopt;
+    }
+    return QUrl::fromLocalFile(candidate);
+}
+
+Result<void> ClipboardStore::removeFileIfExists(const std::optional<QUrl> &url)
+{
+    if (!url)
+        return {};
+    const QString path = url->toLocalFile();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    const bool removed = info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively()
+                                                           : QFile::remove(path);
+    if (!removed)
+        return StoreError::fileSystem(QStringLiteral("Could not remove \"%1\".").arg(path));
+    return {};
+}
+
+} // namespace brisklet

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "clipboarditem.h"
+#include "result.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brisklet {
+
+namespace sql {
+class Connection;
+}
+
+// Whole seconds since 1970-01-01 UTC, the fraction dropped (never rounded).
+qint64 wholeSecondsSince1970(const QDateTime &date);
+
+// The one owner of the clipboard history on disk: the database "brisklet.sqlite" and
+// the image files in "Images" and "Thumbnails" beside it.
+//
+// The store is confined to the thread that created it (the main thread). Every
+// operation runs to completion before it returns, so operations never overlap, and
+// every write is one transaction that rolls back in full when any step fails.
+class ClipboardStore final {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // $BRISKLET_DATA_DIR/brisklet.sqlite when that variable is set, else
+    // $XDG_DATA_HOME/Brisklet/brisklet.sqlite (~/.local/share by default); fails
+    // with applicationSupportDirectoryUnavailable when neither can be resolved.
+    static Result<QUrl> defaultDatabaseURL();
+
+    // Creates the directory (0700), opens or creates the database (0600), brings the
+    // schema up to date and deletes orphaned image files. `clock` stamps migrations.
+    static Result<std::unique_ptr<ClipboardStore>> open(std::optional<QUrl> databaseURL = {},
+                                                         Clock clock = {});
+    ~ClipboardStore();
+    ClipboardStore(const ClipboardStore &) = delete;
+    ClipboardStore &operator=(const ClipboardStore &) = delete;
+
+    QUrl databaseURL() const { return QUrl::fromLocalFile(m_databasePath); }
+
+    // Adds the item, or returns the item that already holds the same content: a live
+    // duplicate is returned unchanged (and the new capture's files are removed); a
+    // cleared one is revived under its old id.
+    Result<ClipboardItem> insertItem(const NewClipboardItem &item);
+
+    Result<QList<ClipboardItem>> recentItems(int limit);
+    Result<QList<ClipboardItem>> searchItems(const QString &query, int limit);
+    Result<void> setItemPinned(const QString &id, bool pinned, const QDateTime &date);
+    Result<void> markItemUsed(const QString &id, const QDateTime &date);
+    Result<void> updateItemImageText(const QString &id, const std::optional<QString> &text,
+                                     ClipboardImageTextStatus status, const QDateTime &date,
+                                     std::optional<int> revision);
+    Result<void> clearItems(bool keepingPinned);
+    Result<void> deleteUnpinnedItems(qint64 cutoff);
+    Result<void> removeOrphanedAssetFiles();
+
+    // Resolves a stored relative asset path against the database's directory. Only
+    // paths inside "Images" or "Thumbnails" resolve: an absolute path, a ".." step, or
+    // a file that resolves (through symbolic links) outside its folder gives nullopt.
+    std::optional<QUrl> assetFileURL(const std::optional<QString> &relativePath) const;
+    // Removes the file at the URL when one exists; a missing file is no error.
+    Result<void> removeFileIfExists(const std::optional<QUrl> &url);
+
+private:
+    ClipboardStore(QString databasePath, std::unique_ptr<sql::Connection> connection, Clock clock);
+
+    Result<void> migrate();
+    Result<ClipboardItemRecord> recordWithID(const QString &id);
+    Result<std::optional<ClipboardItemRecord>> latestRecordWithContentHash(const QString &hash);
+    Result<void> insertRecord(const ClipboardItemRecord &record);
+    Result<void> updateRecord(const ClipboardItemRecord &record);
+    Result<void> removeAssetFiles(const std::optional<QString> &imagePath,
+                                  const std::optional<QString> &thumbnailPath);
+    Result<QList<ClipboardItem>> listItems(const char *sql, const QString &pattern, int limit);
+    Result<QSet<QString>> referencedPaths(const char *sql);
+    Result<void> sweepAssetDirectory(const QString &name, const QSet<QString> &referenced);
+
+    QString m_databasePath;
+    QString m_directory;
+    std::unique_ptr<sql::Connection> m_db;
+    Clock m_clock;
+};
+
+} // namespace brisklet

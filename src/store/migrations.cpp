@@ -1,0 +1,143 @@
+#include "migrations.h"
+
+#include "clipboardstore.h"
+#include "sqlite.h"
+
+#include <QSet>
+
+namespace brisklet {
+
+namespace {
+
+Result<void> addColumnIfMissing(sql::Connection &db, const char *column, const char *definition)
+{
+    auto info = db.prepare("PRAGMA table_info(clipboard_items)");
+    if (!info)
+        return info.error();
+    const int nameColumn = info->columnIndex("name");
+    for (;;) {
+        auto row = info->step();
+        if (!row)
+            return row.error();
+        if (!*row)
+            break;
+        if (info->text(nameColumn) == QLatin1String(column))
+            return {};
+    }
+    // Column names and definitions are this file's own constants, never outside input.
+    const QByteArray alter =
+        QByteArray("ALTER TABLE clipboard_items ADD COLUMN ") + column + ' ' + definition;
+    return db.execute(alter.constData());
+}
+
+constexpr const char *createClipboardItems = R"(CREATE TABLE IF NOT EXISTS clipboard_items (
+    id TEXT PRIMARY KEY,
+    created_at INTEGER NOT NULL,
+    last_used_at INTEGER,
+    type TEXT NOT NULL,
+    source_app TEXT,
+    text_content TEXT,
+    content_hash TEXT NOT NULL,
+    is_pinned INTEGER DEFAULT 0,
+    is_deleted INTEGER DEFAULT 0,
+    width INTEGER,
+    height INTEGER,
+    size_bytes INTEGER,
+    file_urls TEXT
+);
+
+CREATE INDEX IF NOT EXISTS idx_clipboard_created_at
+ON clipboard_items(created_at DESC);
+
+CREATE INDEX IF NOT EXISTS idx_clipboard_pinned
+ON clipboard_items(is_pinned DESC, created_at DESC);
+
+CREATE INDEX IF NOT EXISTS idx_clipboard_hash
+ON clipboard_items(content_hash);
+
+CREATE INDEX IF NOT EXISTS idx_clipboard_type
+ON clipboard_items(type);
+
+CREATE INDEX IF NOT EXISTS idx_clipboard_deleted_created
+ON clipboard_items(is_deleted, created_at DESC);)";
+
+} // namespace
+
+std::vector<Migration> clipboardMigrations(std::function<QDateTime()> clock)
+{
+    return {
+        {"v1_create_clipboard_items",
+         [](sql::Connection &db) { return db.execute(createClipboardItems); }},
+        {"v2_add_image_asset_paths",
+         [](sql::Connection &db) -> Result<void> {
+             BRISKLET_TRY(addColumnIfMissing(db, "image_path", "TEXT"));
+             return addColumnIfMissing(db, "thumbnail_path", "TEXT");
+         }},
+        {"v3_add_pin_ordering",
+         [](sql::Connection &db) -> Result<void> {
+             BRISKLET_TRY(addColumnIfMissing(db, "pinned_at", "INTEGER"));
+             return db.execute("CREATE INDEX IF NOT EXISTS idx_clipboard_pinned_order\n"
+                               "ON clipboard_items(is_pinned DESC, pinned_at DESC, created_at DESC);");
+         }},
+        {"v4_add_image_text_search",
+         [clock = std::move(clock)](sql::Connection &db) -> Result<void> {
+             BRISKLET_TRY(addColumnIfMissing(db, "image_text", "TEXT"));
+             BRISKLET_TRY(addColumnIfMissing(db, "image_text_status",
+                                             "TEXT NOT NULL DEFAULT 'not_requested'"));
+             BRISKLET_TRY(addColumnIfMissing(db, "image_text_updated_at", "INTEGER"));
+             BRISKLET_TRY(addColumnIfMissing(db, "image_text_recognition_revision", "INTEGER"));
+             BRISKLET_TRY(db.execute("CREATE TABLE IF NOT EXISTS schema_migrations (\n"
+                                     "    version INTEGER PRIMARY KEY,\n"
+                                     "    applied_at INTEGER NOT NULL\n"
+                                     ");"));
+             const qint64 appliedAt = wholeSecondsSince1970(clock());
+             for (const int version : {1, 2, 3}) {
+                 auto insert = db.prepare("INSERT OR IGNORE INTO schema_migrations (version, applied_at)\n"
+                                          "VALUES (?, ?)");
+                 if (!insert)
+                     return insert.error();
+                 insert->bind(1, version).bind(2, appliedAt);
+                 BRISKLET_TRY(insert->run());
+             }
+             return {};
+         }},
+    };
+}
+
+Result<void> runMigrations(sql::Connection &db, const std::vector<Migration> &migrations)
+{
+    BRISKLET_TRY(db.execute("CREATE TABLE IF NOT EXISTS migration_ledger "
+                            "(identifier TEXT NOT NULL PRIMARY KEY)"));
+    QSet<QString> applied;
+    {
+        auto select = db.prepare("SELECT identifier FROM migration_ledger");
+        if (!select)
+            return select.error();
+        for (;;) {
+            auto row = select->step();
+            if (!row)
+                return row.error();
+            if (!*row)
+                break;
+            applied.insert(select->text(0));
+        }
+    }
+
+    for (const Migration &migration : migrations) {
+        if (applied.contains(QLatin1String(migration.identifier)))
+            continue;
+        auto transaction = sql::Transaction::begin(db);
+        if (!transaction)
+            return transaction.error();
+        BRISKLET_TRY(migration.steps(db));
+        auto record = db.prepare("INSERT INTO migration_ledger (identifier) VALUES (?)");
+        if (!record)
+            return record.error();
+        record->bind(1, QString::fromLatin1(migration.identifier));
+        BRISKLET_TRY(record->run());
+        BRISKLET_TRY(transaction->commit());
+    }
+    return {};
+}
+
+} // namespace brisklet

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "clipboarditem.h"
+
+namespace brisklet {
+namespace sql {
+class Statement;
+}
+
+// Reads the current row of a `SELECT *` over clipboard_items by column name.
+ClipboardItemRecord readRecord(const sql::Statement &statement);
+
+} // namespace brisklet

@@ -1,0 +1,272 @@
+#include "storetestsupport.h"
+
+#include <QtTest>
+
+using namespace brisklet;
+using namespace brisklet::test;
+
+namespace {
+
+QDateTime at(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
+
+} // namespace
+
+class TestStoreQueries : public QObject {
+    Q_OBJECT
+
+private slots:
+    void search_data();
+    void search();
+    void searchHonoursTheLimit();
+    void pinOrdering();
+    void pinnedBeforePinTimesSortByCreation();
+    void perItemUpdatesReachClearedRowsAndReportMissingIds();
+    void clearItems_data();
+    void clearItems();
+    void deleteUnpinnedItemsCutoffIsExclusive();
+    void unreadableRowFailsTheWholeList();
+    void startupSweepRemovesOrphans();
+    void sweepWithoutFoldersDoesNothing();
+};
+
+void TestStoreQueries::search_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("expected");
+    // Fixture rows, newest first: see search() below.
+    QTest::newRow("blank query lists recent") << "   \n" << QStringList{"img", "acc", "pct", "und", "abc", "app"};
+    QTest::newRow("underscore is a wildcard") << "a_c" << QStringList{"und", "abc"};
+    QTest::newRow("percent is a wildcard") << "100%" << QStringList{"pct"};
+    QTest::newRow("ASCII case folds") << "ABC" << QStringList{"abc"};
+    QTest::newRow("accented capitals do not fold") << "É" << QStringList{};
+    QTest::newRow("accented exact") << "é" << QStringList{"acc"};
+    QTest::newRow("bundle id fragment") << "gnome.term" << QStringList{"app"};
+    QTest::newRow("recognised image text") << "invoice" << QStringList{"img"};
+    QTest::newRow("trimmed, inner space kept") << "\t total 100 \n" << QStringList{};
+    QTest::newRow("inner space matches") << " 100 apples" << QStringList{"pct"};
+    QTest::newRow("cleared rows hidden") << "secret" << QStringList{};
+}
+
+void TestStoreQueries::search()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, expected);
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    store.insertItem(textItem("gone", "a secret", 2)).value();
+    store.clearItems(false).value();
+    NewClipboardItem app = textItem("app", "plain words", 1);
+    app.sourceApp = "org.gnome.Terminal";
+    store.insertItem(app).value();
+    store.insertItem(textItem("abc", "xx abc yy", 3)).value();
+    store.insertItem(textItem("und", "a_c", 4)).value();
+    store.insertItem(textItem("pct", "total: 100 apples", 5)).value();
+    store.insertItem(textItem("acc", "café", 6)).value();
+    NewClipboardItem img = imageItem("img", "img-hash", 7);
+    img.imageText = "Invoice 2024";
+    store.insertItem(img).value();
+
+    QCOMPARE(ids(store.searchItems(query, 100).value()), expected);
+}
+
+void TestStoreQueries::searchHonoursTheLimit()
+{
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    for (int i = 0; i < 5; ++i)
+        store.insertItem(textItem(QString::number(i), QString("match %1").arg(i), i)).value();
+    QCOMPARE(ids(store.searchItems("match", 2).value()), (QStringList{"4", "3"}));
+    QCOMPARE(ids(store.searchItems(" ", 3).value()), (QStringList{"4", "3", "2"}));
+}
+
+void TestStoreQueries::pinOrdering()
+{
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    for (const auto &[id, created] : {std::pair{"a", 10}, {"b", 20}, {"c", 30}, {"d", 40}})
+        store.insertItem(textItem(id, id, created)).value();
+
+    store.setItemPinned("a", true, at(100)).value();
+    store.setItemPinned("b", true, at(200)).value();
+    QCOMPARE(ids(store.recentItems(10).value()), (QStringList{"b", "a", "d", "c"}));
+
+    // Pinning again keeps the first pin time and the place.
+    store.setItemPinned("a", true, at(300)).value();
+    QCOMPARE(store.recentItems(10).value()[1].pinnedAt, 100);
+    QCOMPARE(ids(store.recentItems(10).value()), (QStringList{"b", "a", "d", "c"}));
+
+    // Unpinning and pinning again moves it to the top of the pinned group.
+    store.setItemPinned("a", false, at(400)).value();
+    const auto unpinned = store.recentItems(10).value();
+    QCOMPARE(ids(unpinned), (QStringList{"b", "d", "c", "a"}));
+    QCOMPARE(unpinned[3].pinnedAt, std::nullopt);
+    QVERIFY(!unpinned[3].isPinned);
+    store.setItemPinned("a", true, QDateTime::fromMSecsSinceEpoch(500700, Qt::UTC)).value();
+    const auto repinned = store.recentItems(10).value();
+    QCOMPARE(ids(repinned), (QStringList{"a", "b", "d", "c"}));
+    QCOMPARE(repinned[0].pinnedAt, 500);
+}
+
+void TestStoreQueries::pinnedBeforePinTimesSortByCreation()
+{
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    store.insertItem(textItem("old-pin", "x", 150)).value();
+    store.insertItem(textItem("new-pin", "y", 10)).value();
+    store.insertItem(textItem("free", "z", 1000)).value();
+    store.setItemPinned("new-pin", true, at(100)).value();
+    RawDatabase db(fixture.databasePath());
+    db.exec("UPDATE clipboard_items SET is_pinned = 1, pinned_at = NULL WHERE id = 'old-pin'");
+    // 'old-pin' sorts by its creation (150), above 'new-pin' pinned at 100.
+    QCOMPARE(ids(store.recentItems(10).value()), (QStringList{"old-pin", "new-pin", "free"}));
+}
+
+void TestStoreQueries::perItemUpdatesReachClearedRowsAndReportMissingIds()
+{
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    store.insertItem(imageItem("i", "h", 1)).value();
+    store.clearItems(false).value();
+
+    store.markItemUsed("i", at(7)).value();
+    store.updateItemImageText("i", QString("hello"), ClipboardImageTextStatus::completed, at(8), 50300)
+        .value();
+    RawDatabase db(fixture.databasePath());
+    QCOMPARE(db.rows("SELECT last_used_at, image_text, image_text_status, image_text_updated_at, "
+                     "image_text_recognition_revision, is_deleted FROM clipboard_items")[0],
+             (QVariantList{qint64(7), "hello", "completed", qint64(8), qint64(50300), qint64(1)}));
+    store.updateItemImageText("i", std::nullopt, ClipboardImageTextStatus::failed, at(9), std::nullopt)
+        .value();
+    QCOMPARE(db.rows("SELECT image_text, image_text_status, image_text_recognition_revision "
+                     "FROM clipboard_items")[0],
+             (QVariantList{QVariant(), "failed", QVariant()}));
+
+    for (const auto &result : {store.setItemPinned("missing", true, at(1)),
+                               store.markItemUsed("missing", at(1)),
+                               store.updateItemImageText("missing", {}, ClipboardImageTextStatus::pending,
+                                                         at(1), {})}) {
+        QVERIFY(!result.ok());
+        QVERIFY(result.error().is(ClipboardStoreError::Case::itemNotFound));
+        QCOMPARE(result.error().description(), "Clipboard item 'missing' was not found.");
+    }
+}
+
+void TestStoreQueries::clearItems_data()
+{
+    QTest::addColumn<bool>("keepingPinned");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("keeping pinned") << true << QStringList{"pinned"};
+    QTest::newRow("everything") << false << QStringList{};
+}
+
+void TestStoreQueries::clearItems()
+{
+    QFETCH(bool, keepingPinned);
+    QFETCH(QStringList, listed);
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    for (const QString id : {"pinned", "loose"}) {
+        fixture.writeFile("Images/" + id + ".png");
+        fixture.writeFile("Thumbnails/" + id + ".jpg");
+        store.insertItem(imageItem(id, id, 1)).value();
+    }
+    store.setItemPinned("pinned", true, at(5)).value();
+    const auto pinnedBefore = store.recentItems(10).value()[0];
+
+    store.clearItems(keepingPinned).value();
+    const auto items = store.recentItems(10).value();
+    QCOMPARE(ids(items), listed);
+    if (keepingPinned)
+        QCOMPARE(items[0], pinnedBefore);
+    QCOMPARE(fixture.exists("Images/pinned.png"), keepingPinned);
+    QVERIFY(!fixture.exists("Images/loose.png"));
+    QVERIFY(!fixture.exists("Thumbnails/loose.jpg"));
+
+    RawDatabase db(fixture.databasePath());
+    const auto cleared = db.rows("SELECT is_deleted, is_pinned, pinned_at, image_path, thumbnail_path "
+                                 "FROM clipboard_items WHERE is_deleted = 1");
+    QCOMPARE(cleared.size(), keepingPinned ? 1 : 2);
+    for (const auto &row : cleared)
+        QCOMPARE(row, (QVariantList{qint64(1), qint64(0), QVariant(), QVariant(), QVariant()}));
+
+    // Clearing keeps the content, so copying it again brings back the same id.
+    fixture.writeFile("Images/again.png");
+    QCOMPARE(store.insertItem(imageItem("again", "loose", 9)).value().id, "loose");
+}
+
+void TestStoreQueries::deleteUnpinnedItemsCutoffIsExclusive()
+{
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    fixture.writeFile("Images/old.png");
+    store.insertItem(imageItem("old", "old", 999)).value();
+    store.insertItem(textItem("edge", "edge", 1000)).value();
+    store.insertItem(textItem("ancient-pin", "p", 1)).value();
+    store.setItemPinned("ancient-pin", true, at(2)).value();
+    store.insertItem(textItem("cleared", "c", 5)).value();
+    RawDatabase db(fixture.databasePath());
+    db.exec("UPDATE clipboard_items SET is_deleted = 1 WHERE id = 'cleared'");
+
+    store.deleteUnpinnedItems(1000).value();
+    QCOMPARE(db.column("SELECT id FROM clipboard_items ORDER BY id"),
+             (QVariantList{"ancient-pin", "edge"}));
+    QVERIFY(!fixture.exists("Images/old.png"));
+}
+
+void TestStoreQueries::unreadableRowFailsTheWholeList()
+{
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    store.insertItem(textItem("good", "fine", 1)).value();
+    RawDatabase db(fixture.databasePath());
+    db.exec("INSERT INTO clipboard_items (id, created_at, type, content_hash, file_urls) "
+            "VALUES ('bad', 2, 'text', 'x', 'not json')");
+    const auto items = store.recentItems(10);
+    QVERIFY(!items.ok());
+    QCOMPARE(items.error().domain, StoreError::Domain::json);
+    QCOMPARE(ids(store.searchItems("fine", 10).value()), QStringList{"good"});
+}
+
+void TestStoreQueries::startupSweepRemovesOrphans()
+{
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    store.insertItem(imageItem("live", "live", 1)).value();
+    NewClipboardItem cleared = imageItem("cleared", "cleared", 2);
+    store.insertItem(cleared).value();
+    RawDatabase db(fixture.databasePath());
+    // A cleared row that still names its files does not keep them.
+    db.exec("UPDATE clipboard_items SET is_deleted = 1 WHERE id = 'cleared'");
+    for (const char *path : {"Images/live.png", "Thumbnails/live.jpg", "Images/cleared.png",
+                                "Images/orphan.png", "Images/.hidden", "Images/.cache/inner.png",
+                                "Images/sub/live.png", "Images/sub/stray.png", "Thumbnails/orphan.jpg"})
+        fixture.writeFile(path);
+    fixture.close();
+    fixture.open();
+
+    const QStringList kept{"Images/live.png", "Thumbnails/live.jpg", "Images/.hidden",
+                           "Images/.cache/inner.png", "Images/sub/live.png"};
+    const QStringList removed{"Images/cleared.png", "Images/orphan.png", "Images/sub/stray.png",
+                              "Thumbnails/orphan.jpg"};
+    for (const QString &path : kept)
+        QVERIFY2(fixture.exists(path), qPrintable(path));
+    for (const QString &path : removed)
+        QVERIFY2(!fixture.exists(path), qPrintable(path));
+}
+
+void TestStoreQueries::sweepWithoutFoldersDoesNothing()
+{
+    StoreFixture fixture;
+    fixture.open();
+    fixture.writeFile("Images/orphan.png");
+    fixture.close();
+    QVERIFY(!QFileInfo::exists(fixture.directory() + "/Thumbnails"));
+    QVERIFY(fixture.tryOpen().ok());
+    QVERIFY(!fixture.exists("Images/orphan.png"));
+}
+
+QTEST_GUILESS_MAIN(TestStoreQueries)
+#include "tst_storequeries.moc"
