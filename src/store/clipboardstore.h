@@ -16,7 +16,8 @@ namespace brisklet {
 
 namespace sql {
 class Connection;
-}
+class Statement;
+} // namespace sql
 
 // Whole seconds since 1970-01-01 UTC, the fraction dropped (never rounded).
 qint64 wholeSecondsSince1970(const QDateTime &date);
@@ -52,7 +53,13 @@ public:
     Result<ClipboardItem> insertItem(const NewClipboardItem &item);
 
     Result<QList<ClipboardItem>> recentItems(int limit);
+    // Live items whose text, recognised image text or source application contains the
+    // trimmed query (LIKE semantics: '%' and '_' are wildcards, ASCII case folds), in
+    // list order. Reads the head of the list, then the trigram index, then everything.
     Result<QList<ClipboardItem>> searchItems(const QString &query, int limit);
+    // The same result from one scan of every row sorted in full: the plain form the
+    // indexed search is verified and measured against.
+    Result<QList<ClipboardItem>> referenceSearchItems(const QString &query, int limit);
     Result<void> setItemPinned(const QString &id, bool pinned, const QDateTime &date);
     Result<void> markItemUsed(const QString &id, const QDateTime &date);
     Result<void> updateItemImageText(const QString &id, const std::optional<QString> &text,
@@ -79,7 +86,8 @@ private:
     Result<void> updateRecord(const ClipboardItemRecord &record);
     Result<void> removeAssetFiles(const std::optional<QString> &imagePath,
                                   const std::optional<QString> &thumbnailPath);
-    Result<QList<ClipboardItem>> listItems(const char *sql, const QString &pattern, int limit);
+    Result<QList<ClipboardItem>> listItems(const char *sql,
+                                           const std::function<void(sql::Statement &)> &bind);
     Result<QSet<QString>> referencedPaths(const char *sql);
     Result<void> sweepAssetDirectory(const QString &name, const QSet<QString> &referenced);
 

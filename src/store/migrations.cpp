@@ -61,6 +61,51 @@ ON clipboard_items(type);
 CREATE INDEX IF NOT EXISTS idx_clipboard_deleted_created
 ON clipboard_items(is_deleted, created_at DESC);)";
 
+// The listing order as an index (rows in list order, live rows only), the image
+// path lookups of the start-up sweep, and a trigram index over the three searched
+// columns that triggers keep in step inside every writing transaction.
+constexpr const char *indexListingAndSearch = R"(CREATE INDEX IF NOT EXISTS idx_clipboard_list_order
+ON clipboard_items(
+    is_pinned DESC,
+    (CASE WHEN is_pinned = 1 THEN COALESCE(pinned_at, created_at) ELSE created_at END) DESC,
+    created_at DESC
+) WHERE is_deleted = 0;
+
+CREATE INDEX IF NOT EXISTS idx_clipboard_image_path
+ON clipboard_items(image_path, is_deleted) WHERE image_path IS NOT NULL;
+
+CREATE INDEX IF NOT EXISTS idx_clipboard_thumbnail_path
+ON clipboard_items(thumbnail_path, is_deleted) WHERE thumbnail_path IS NOT NULL;
+
+CREATE VIRTUAL TABLE IF NOT EXISTS clipboard_search USING fts5(
+    text_content, image_text, source_app,
+    content = 'clipboard_items', content_rowid = 'rowid',
+    tokenize = 'trigram case_sensitive 0'
+);
+
+CREATE TRIGGER IF NOT EXISTS clipboard_search_insert AFTER INSERT ON clipboard_items BEGIN
+    INSERT INTO clipboard_search (rowid, text_content, image_text, source_app)
+    VALUES (new.rowid, new.text_content, new.image_text, new.source_app);
+END;
+
+CREATE TRIGGER IF NOT EXISTS clipboard_search_delete AFTER DELETE ON clipboard_items BEGIN
+    INSERT INTO clipboard_search (clipboard_search, rowid, text_content, image_text, source_app)
+    VALUES ('delete', old.rowid, old.text_content, old.image_text, old.source_app);
+END;
+
+CREATE TRIGGER IF NOT EXISTS clipboard_search_update AFTER UPDATE ON clipboard_items
+WHEN old.text_content IS NOT new.text_content
+  OR old.image_text IS NOT new.image_text
+  OR old.source_app IS NOT new.source_app
+BEGIN
+    INSERT INTO clipboard_search (clipboard_search, rowid, text_content, image_text, source_app)
+    VALUES ('delete', old.rowid, old.text_content, old.image_text, old.source_app);
+    INSERT INTO clipboard_search (rowid, text_content, image_text, source_app)
+    VALUES (new.rowid, new.text_content, new.image_text, new.source_app);
+END;
+
+INSERT INTO clipboard_search (clipboard_search) VALUES ('rebuild');)";
+
 } // namespace
 
 std::vector<Migration> clipboardMigrations(std::function<QDateTime()> clock)
@@ -101,6 +146,8 @@ std::vector<Migration> clipboardMigrations(std::function<QDateTime()> clock)
              }
              return {};
          }},
+        {"v5_index_listing_and_search",
+         [](sql::Connection &db) { return db.execute(indexListingAndSearch); }},
     };
 }
 

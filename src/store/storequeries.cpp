@@ -7,12 +7,43 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 
 namespace brisklet {
 
 namespace {
+
+#define BRISKLET_LIST_ORDER                                                                        \
+    "ORDER BY is_pinned DESC,\n"                                                                  \
+    "         CASE WHEN is_pinned = 1 THEN COALESCE(pinned_at, created_at) ELSE created_at END DESC,\n" \
+    "         created_at DESC\n"
+
+#define BRISKLET_MATCHES_PATTERN                                                                   \
+    "(text_content LIKE ?1 COLLATE NOCASE OR image_text LIKE ?1 COLLATE NOCASE "                   \
+    "OR source_app LIKE ?1 COLLATE NOCASE)\n"
+
+// Matches among the newest rows of the list: a common word fills the page here, after
+// reading only the head of the list-order index.
+constexpr const char *searchHeadSQL =
+    "SELECT * FROM (\n"
+    "  SELECT * FROM clipboard_items\n  WHERE is_deleted = 0\n" BRISKLET_LIST_ORDER "  LIMIT ?2\n"
+    ")\nWHERE " BRISKLET_MATCHES_PATTERN BRISKLET_LIST_ORDER "LIMIT ?3";
+
+// Every row whose searched columns hold the literal text (the trigram index), checked
+// with the exact LIKE so that the index's wider case folding changes nothing.
+constexpr const char *searchIndexedSQL =
+    "WITH hits(hit) AS MATERIALIZED (\n"
+    "  SELECT rowid FROM clipboard_search WHERE clipboard_search MATCH ?2\n"
+    ")\n"
+    "SELECT clipboard_items.* FROM hits CROSS JOIN clipboard_items ON clipboard_items.rowid = hits.hit\n"
+    "WHERE is_deleted = 0 AND " BRISKLET_MATCHES_PATTERN BRISKLET_LIST_ORDER "LIMIT ?3";
+
+// How many rows of the list a search reads in order before it turns to the index.
+constexpr int searchHeadRows = 2000;
+// Literal text shorter than this has no trigram to look up.
+constexpr qsizetype minimumIndexedLength = 3;
 
 constexpr const char *recentItemsSQL =
     "SELECT *\nFROM clipboard_items\nWHERE is_deleted = 0\n"
@@ -35,6 +66,17 @@ bool isWhiteSpaceOrNewline(QChar c)
     return c.isSpace() || c == QChar(0x85) || c == QChar(0x2028) || c == QChar(0x2029);
 }
 
+// The longest run of the query without LIKE wildcards: every match contains it.
+QString longestLiteral(const QString &query)
+{
+    QString longest;
+    for (const QString &part : query.split(QRegularExpression(QStringLiteral("[%_]")))) {
+        if (part.toUcs4().size() > longest.toUcs4().size())
+            longest = part;
+    }
+    return longest;
+}
+
 QString trimmedQuery(const QString &query)
 {
     qsizetype begin = 0;
@@ -48,19 +90,14 @@ QString trimmedQuery(const QString &query)
 
 } // namespace
 
-Result<QList<ClipboardItem>> ClipboardStore::listItems(const char *sql, const QString &pattern,
-                                                       int limit)
+Result<QList<ClipboardItem>> ClipboardStore::listItems(const char *sql,
+                                                       const std::function<void(sql::Statement &)> &bind)
 {
     auto select = m_db->cached(sql);
     if (!select)
         return select.error();
     sql::Statement &statement = **select;
-    int parameter = 1;
-    if (!pattern.isNull()) {
-        for (; parameter <= 3; ++parameter)
-            statement.bind(parameter, pattern);
-    }
-    statement.bind(parameter, limit);
+    bind(statement);
 
     QList<ClipboardItem> items;
     for (;;) {
@@ -78,7 +115,19 @@ Result<QList<ClipboardItem>> ClipboardStore::listItems(const char *sql, const QS
 
 Result<QList<ClipboardItem>> ClipboardStore::recentItems(int limit)
 {
-    return listItems(recentItemsSQL, QString(), limit);
+    return listItems(recentItemsSQL, [&](sql::Statement &s) { s.bind(1, limit); });
+}
+
+Result<QList<ClipboardItem>> ClipboardStore::referenceSearchItems(const QString &query, int limit)
+{
+    const QString trimmed = trimmedQuery(query);
+    if (trimmed.isEmpty())
+        return recentItems(limit);
+    // '%' and '_' typed by the user keep their LIKE meaning on purpose.
+    const QString pattern = QLatin1Char('%') + trimmed + QLatin1Char('%');
+    return listItems(searchItemsSQL, [&](sql::Statement &s) {
+        s.bind(1, pattern).bind(2, pattern).bind(3, pattern).bind(4, limit);
+    });
 }
 
 Result<QList<ClipboardItem>> ClipboardStore::searchItems(const QString &query, int limit)
@@ -86,8 +135,23 @@ Result<QList<ClipboardItem>> ClipboardStore::searchItems(const QString &query, i
     const QString trimmed = trimmedQuery(query);
     if (trimmed.isEmpty())
         return recentItems(limit);
-    // '%' and '_' typed by the user keep their LIKE meaning on purpose.
-    return listItems(searchItemsSQL, QLatin1Char('%') + trimmed + QLatin1Char('%'), limit);
+    const QString pattern = QLatin1Char('%') + trimmed + QLatin1Char('%');
+
+    auto head = listItems(searchHeadSQL, [&](sql::Statement &s) {
+        s.bind(1, pattern).bind(2, searchHeadRows).bind(3, limit);
+    });
+    if (!head || head->size() >= limit)
+        return head;
+
+    const QString literal = longestLiteral(trimmed);
+    if (literal.toUcs4().size() < minimumIndexedLength)
+        return referenceSearchItems(query, limit);
+    // The trigram index takes the literal as one quoted phrase: a substring match.
+    const QString phrase = QLatin1Char('"') + QString(literal).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                           QLatin1Char('"');
+    return listItems(searchIndexedSQL, [&](sql::Statement &s) {
+        s.bind(1, pattern).bind(2, phrase).bind(3, limit);
+    });
 }
 
 Result<void> ClipboardStore::setItemPinned(const QString &id, bool pinned, const QDateTime &date)

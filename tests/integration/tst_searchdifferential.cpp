@@ -1,0 +1,151 @@
+// The indexed listing and search must return exactly what the plain queries return,
+// in order, on databases full of awkward data.
+#include "storetestsupport.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace brisklet;
+using namespace brisklet::test;
+
+namespace {
+
+using SortKey = std::tuple<bool, qint64, qint64>;
+
+SortKey sortKey(const ClipboardItem &item)
+{
+    return {item.isPinned, item.isPinned ? item.pinnedAt.value_or(item.createdAt) : item.createdAt,
+            item.createdAt};
+}
+
+// Rows equal in every sort key may come in any order, so `actual` must be a prefix of
+// `full` (the complete reference list) up to the order of such ties.
+void compareUpToTies(const QList<ClipboardItem> &actual, const QList<ClipboardItem> &full, int limit,
+                     const QString &what)
+{
+    const qsizetype expected = std::min<qsizetype>(limit, full.size());
+    QVERIFY2(actual.size() == expected,
+             qPrintable(QString("%1: %2 items, expected %3").arg(what).arg(actual.size()).arg(expected)));
+    QSet<QString> fullIds;
+    for (const ClipboardItem &item : full)
+        fullIds.insert(item.id);
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < actual.size(); ++i) {
+        QVERIFY2(sortKey(actual[i]) == sortKey(full[i]), qPrintable(what + QString(" at %1").arg(i)));
+        QVERIFY2(fullIds.contains(actual[i].id), qPrintable(what + ": unexpected " + actual[i].id));
+        QVERIFY2(!seen.contains(actual[i].id), qPrintable(what + ": repeated " + actual[i].id));
+        seen.insert(actual[i].id);
+        QCOMPARE(actual[i], *std::find_if(full.begin(), full.end(),
+                                          [&](const ClipboardItem &f) { return f.id == actual[i].id; }));
+    }
+}
+
+const QStringList fragments{"abc", "ABC", "Straße", "café", "CAFÉ", "über", "日本語", "100%",
+                            "a_b", "x", "q", "the", "The", "func", "git@", "http://", "\"quoted\"",
+                            "  ", "\t", "naïve", "Ωmega", "zz", "tail", "error", "ERROR"};
+
+QString randomText(QRandomGenerator &random)
+{
+    QString text;
+    const int parts = random.bounded(1, 8);
+    for (int i = 0; i < parts; ++i) {
+        if (random.bounded(3) == 0) {
+            for (int c = random.bounded(1, 6); c > 0; --c)
+                text += QChar(u"aAbBcCxyz_%é "[random.bounded(13)]);
+        } else {
+            text += fragments[random.bounded(fragments.size())];
+        }
+        text += random.bounded(4) ? " " : "";
+    }
+    return text;
+}
+
+} // namespace
+
+class TestSearchDifferential : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void recentListMatchesPlainScan();
+    void searchMatchesReference();
+
+private:
+    StoreFixture m_fixture;
+    QStringList m_queries;
+};
+
+void TestSearchDifferential::initTestCase()
+{
+    QRandomGenerator random(20261212);
+    auto &store = m_fixture.open();
+    RawDatabase db(m_fixture.databasePath());
+    db.exec("BEGIN");
+    for (int i = 0; i < 3000; ++i) {
+        const bool pinned = random.bounded(12) == 0;
+        const QVariant text = random.bounded(10) ? QVariant(randomText(random)) : QVariant();
+        const QVariant imageText = random.bounded(6) == 0 ? QVariant(randomText(random)) : QVariant();
+        const QVariant app = random.bounded(3) ? QVariant(QString("org.app%1.Editor_x").arg(random.bounded(5)))
+                                               : QVariant();
+        // A narrow time range makes many ties.
+        const qint64 created = random.bounded(600);
+        const QVariant pinnedAt = pinned && random.bounded(3) ? QVariant(qint64(random.bounded(700))) : QVariant();
+        db.rows("INSERT INTO clipboard_items (id, created_at, type, text_content, image_text, source_app, "
+                "content_hash, is_pinned, pinned_at, is_deleted) VALUES (?, ?, 'text', ?, ?, ?, ?, ?, ?, ?)",
+                {QString("r%1").arg(i), created, text, imageText, app, QString("h%1").arg(i), int(pinned),
+                 pinnedAt, int(random.bounded(8) == 0)});
+        if (i % 7 == 0 && text.isValid()) {
+            const QString t = text.toString();
+            const int from = random.bounded(t.size());
+            m_queries << t.mid(from, random.bounded(1, 9));
+        }
+    }
+    db.exec("COMMIT");
+    // Writes through the store after the fact must keep the search index in step.
+    for (int i = 0; i < 3000; i += 97) {
+        const QString id = QString("r%1").arg(i);
+        store.updateItemImageText(id, randomText(random), ClipboardImageTextStatus::completed,
+                                  QDateTime::currentDateTimeUtc(), 1)
+            .value();
+        store.setItemPinned(id, i % 2, QDateTime::fromSecsSinceEpoch(random.bounded(700))).value();
+    }
+    store.clearItems(true).value();
+    for (int i = 0; i < 400; ++i)
+        store.insertItem(textItem(QString("n%1").arg(i), randomText(random), random.bounded(500, 900)))
+            .value();
+    store.deleteUnpinnedItems(40).value();
+
+    m_queries << fragments << "É" << "é" << "%" << "_" << "a%c" << "%%%" << "ab_" << "org.app3"
+              << "editor_x" << "\"" << "\"quo" << "no such text" << " the " << "日本" << "STRASSE"
+              << "a" << "E" << "1" << "tail error" << "ç" << "ß";
+}
+
+void TestSearchDifferential::recentListMatchesPlainScan()
+{
+    auto &store = m_fixture.store();
+    // The full list by a plain scan of the table, sorted in full.
+    const auto full = store.referenceSearchItems(QString(), 100000).value();
+    RawDatabase db(m_fixture.databasePath());
+    const QVariant live = db.scalar("SELECT count(*) FROM clipboard_items NOT INDEXED WHERE is_deleted = 0");
+    QCOMPARE(full.size(), live.toInt());
+    for (const int limit : {1, 7, 100, 5000})
+        compareUpToTies(store.recentItems(limit).value(), full, limit, QString("recent %1").arg(limit));
+}
+
+void TestSearchDifferential::searchMatchesReference()
+{
+    auto &store = m_fixture.store();
+    QVERIFY(m_queries.size() > 400);
+    for (const QString &query : std::as_const(m_queries)) {
+        const auto full = store.referenceSearchItems(query, 100000).value();
+        for (const int limit : {100, 3}) {
+            compareUpToTies(store.searchItems(query, limit).value(), full, limit,
+                            QString("'%1' limit %2").arg(query).arg(limit));
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSearchDifferential)
+#include "tst_searchdifferential.moc"
