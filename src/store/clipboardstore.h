@@ -69,6 +69,18 @@ public:
     Result<void> deleteUnpinnedItems(qint64 cutoff);
     Result<void> removeOrphanedAssetFiles();
 
+    // How a search picks its path; the defaults suit histories of any size, and tests
+    // narrow them to drive every path on a small database.
+    struct SearchTuning {
+        // Up to this many trigram-index candidates are fetched and sorted; a literal
+        // with more is common enough that reading the list in order fills the page sooner.
+        int indexedCandidateLimit = 5000;
+        // The ordered read gives up after about this much work (some tens of thousands
+        // of rows), for a wildcard pattern whose literal is common but whose matches are not.
+        int orderedScanInstructions = 2000000;
+    };
+    void setSearchTuning(SearchTuning tuning) { m_searchTuning = tuning; }
+
     // Resolves a stored relative asset path against the database's directory. Only
     // paths inside "Images" or "Thumbnails" resolve: an absolute path, a ".." step, or
     // a file that resolves (through symbolic links) outside its folder gives nullopt.
@@ -88,6 +100,8 @@ private:
                                   const std::optional<QString> &thumbnailPath);
     Result<QList<ClipboardItem>> listItems(const char *sql,
                                            const std::function<void(sql::Statement &)> &bind);
+    // Rows of the trigram index holding the phrase, counted up to a cap.
+    Result<qint64> countCandidates(const QString &phrase);
     Result<QSet<QString>> referencedPaths(const char *sql);
     Result<void> sweepAssetDirectory(const QString &name, const QSet<QString> &referenced);
 
@@ -95,6 +109,7 @@ private:
     QString m_directory;
     std::unique_ptr<sql::Connection> m_db;
     Clock m_clock;
+    SearchTuning m_searchTuning;
 };
 
 } // namespace brisklet

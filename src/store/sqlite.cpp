@@ -148,6 +148,25 @@ Connection::~Connection()
     sqlite3_close(m_db);
 }
 
+void Connection::setInstructionBudget(int instructions)
+{
+    constexpr int interval = 1000;
+    if (instructions <= 0) {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        return;
+    }
+    m_budgetChecks = std::max(1, instructions / interval);
+    sqlite3_progress_handler(
+        m_db, interval,
+        [](void *self) -> int { return --static_cast<Connection *>(self)->m_budgetChecks <= 0; },
+        this);
+}
+
+bool Connection::isInterruption(const StoreError &error)
+{
+    return error.domain == StoreError::Domain::sqlite && (error.sqliteCode & 0xff) == SQLITE_INTERRUPT;
+}
+
 StoreError Connection::errorFor(int code) const
 {
     return StoreError::sqlite(code, QString::fromUtf8(sqlite3_errmsg(m_db)));

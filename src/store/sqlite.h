@@ -93,6 +93,11 @@ public:
     };
     Result<Lease> cached(const char *sql);
 
+    // Interrupts whatever statement runs once it has executed about `instructions`
+    // virtual-machine steps (its step then fails with SQLITE_INTERRUPT); 0 lifts it.
+    void setInstructionBudget(int instructions);
+    static bool isInterruption(const StoreError &error);
+
     StoreError lastError() const;
     StoreError errorFor(int code) const;
     sqlite3 *handle() const { return m_db; }
@@ -101,6 +106,7 @@ private:
     explicit Connection(sqlite3 *db) : m_db(db) {}
 
     sqlite3 *m_db;
+    int m_budgetChecks = 0;
     std::unordered_map<const char *, std::unique_ptr<Statement>> m_cache;
 };
 

@@ -24,13 +24,6 @@ namespace {
     "(text_content LIKE ?1 COLLATE NOCASE OR image_text LIKE ?1 COLLATE NOCASE "                   \
     "OR source_app LIKE ?1 COLLATE NOCASE)\n"
 
-// Matches among the newest rows of the list: a common word fills the page here, after
-// reading only the head of the list-order index.
-constexpr const char *searchHeadSQL =
-    "SELECT * FROM (\n"
-    "  SELECT * FROM clipboard_items\n  WHERE is_deleted = 0\n" BRISKLET_LIST_ORDER "  LIMIT ?2\n"
-    ")\nWHERE " BRISKLET_MATCHES_PATTERN BRISKLET_LIST_ORDER "LIMIT ?3";
-
 // Every row whose searched columns hold the literal text (the trigram index), checked
 // with the exact LIKE so that the index's wider case folding changes nothing.
 constexpr const char *searchIndexedSQL =
@@ -40,10 +33,21 @@ constexpr const char *searchIndexedSQL =
     "SELECT clipboard_items.* FROM hits CROSS JOIN clipboard_items ON clipboard_items.rowid = hits.hit\n"
     "WHERE is_deleted = 0 AND " BRISKLET_MATCHES_PATTERN BRISKLET_LIST_ORDER "LIMIT ?3";
 
-// How many rows of the list a search reads in order before it turns to the index.
-constexpr int searchHeadRows = 2000;
 // Literal text shorter than this has no trigram to look up.
 constexpr qsizetype minimumIndexedLength = 3;
+
+constexpr const char *countCandidatesSQL =
+    "SELECT count(*) FROM (SELECT rowid FROM clipboard_search WHERE clipboard_search MATCH ? LIMIT ?)";
+
+// The plain search read along the list-order index: it stops at the limit.
+constexpr const char *searchOrderedSQL =
+    "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_list_order\nWHERE is_deleted = 0\n"
+    "  AND " BRISKLET_MATCHES_PATTERN BRISKLET_LIST_ORDER "LIMIT ?2";
+
+// The plain search as one pass over the table and a sort.
+constexpr const char *searchScanSQL =
+    "SELECT *\nFROM clipboard_items NOT INDEXED\nWHERE is_deleted = 0\n"
+    "  AND " BRISKLET_MATCHES_PATTERN BRISKLET_LIST_ORDER "LIMIT ?2";
 
 constexpr const char *recentItemsSQL =
     "SELECT *\nFROM clipboard_items\nWHERE is_deleted = 0\n"
@@ -113,6 +117,18 @@ Result<QList<ClipboardItem>> ClipboardStore::listItems(const char *sql,
     }
 }
 
+Result<qint64> ClipboardStore::countCandidates(const QString &phrase)
+{
+    auto count = m_db->cached(countCandidatesSQL);
+    if (!count)
+        return count.error();
+    (*count)->bind(1, phrase).bind(2, m_searchTuning.indexedCandidateLimit);
+    auto row = (*count)->step();
+    if (!row)
+        return row.error();
+    return (*count)->int64(0);
+}
+
 Result<QList<ClipboardItem>> ClipboardStore::recentItems(int limit)
 {
     return listItems(recentItemsSQL, [&](sql::Statement &s) { s.bind(1, limit); });
@@ -137,21 +153,30 @@ Result<QList<ClipboardItem>> ClipboardStore::searchItems(const QString &query, i
         return recentItems(limit);
     const QString pattern = QLatin1Char('%') + trimmed + QLatin1Char('%');
 
-    auto head = listItems(searchHeadSQL, [&](sql::Statement &s) {
-        s.bind(1, pattern).bind(2, searchHeadRows).bind(3, limit);
-    });
-    if (!head || head->size() >= limit)
-        return head;
+    const auto bindPattern = [&](sql::Statement &s) { s.bind(1, pattern).bind(2, limit); };
 
     const QString literal = longestLiteral(trimmed);
-    if (literal.toUcs4().size() < minimumIndexedLength)
-        return referenceSearchItems(query, limit);
-    // The trigram index takes the literal as one quoted phrase: a substring match.
-    const QString phrase = QLatin1Char('"') + QString(literal).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                           QLatin1Char('"');
-    return listItems(searchIndexedSQL, [&](sql::Statement &s) {
-        s.bind(1, pattern).bind(2, phrase).bind(3, limit);
-    });
+    if (literal.toUcs4().size() >= minimumIndexedLength) {
+        // The trigram index takes the literal as one quoted phrase: a substring match.
+        const QString phrase = QLatin1Char('"') +
+                               QString(literal).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                               QLatin1Char('"');
+        auto candidates = countCandidates(phrase);
+        if (!candidates)
+            return candidates.error();
+        if (*candidates < m_searchTuning.indexedCandidateLimit) {
+            return listItems(searchIndexedSQL, [&](sql::Statement &s) {
+                s.bind(1, pattern).bind(2, phrase).bind(3, limit);
+            });
+        }
+    }
+
+    m_db->setInstructionBudget(m_searchTuning.orderedScanInstructions);
+    auto ordered = listItems(searchOrderedSQL, bindPattern);
+    m_db->setInstructionBudget(0);
+    if (ordered || !sql::Connection::isInterruption(ordered.error()))
+        return ordered;
+    return listItems(searchScanSQL, bindPattern);
 }
 
 Result<void> ClipboardStore::setItemPinned(const QString &id, bool pinned, const QDateTime &date)

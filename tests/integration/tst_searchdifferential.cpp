@@ -68,6 +68,7 @@ class TestSearchDifferential : public QObject {
 private slots:
     void initTestCase();
     void recentListMatchesPlainScan();
+    void searchMatchesReference_data();
     void searchMatchesReference();
 
 private:
@@ -132,9 +133,22 @@ void TestSearchDifferential::recentListMatchesPlainScan()
         compareUpToTies(store.recentItems(limit).value(), full, limit, QString("recent %1").arg(limit));
 }
 
+void TestSearchDifferential::searchMatchesReference_data()
+{
+    QTest::addColumn<int>("candidateLimit");
+    QTest::addColumn<int>("scanInstructions");
+    QTest::newRow("default paths") << ClipboardStore::SearchTuning{}.indexedCandidateLimit
+                                   << ClipboardStore::SearchTuning{}.orderedScanInstructions;
+    QTest::newRow("ordered read") << 1 << 100000000;
+    QTest::newRow("ordered read gives up") << 1 << 1000;
+}
+
 void TestSearchDifferential::searchMatchesReference()
 {
+    QFETCH(int, candidateLimit);
+    QFETCH(int, scanInstructions);
     auto &store = m_fixture.store();
+    store.setSearchTuning({candidateLimit, scanInstructions});
     QVERIFY(m_queries.size() > 400);
     for (const QString &query : std::as_const(m_queries)) {
         const auto full = store.referenceSearchItems(query, 100000).value();
