@@ -53,6 +53,7 @@ private slots:
     void reopeningRunsNoMigration();
     void olderDatabaseUpgradesWithoutReaddingColumns();
     void failingMigrationRollsBackAndStopsOpening();
+    void databaseWithoutSearchIndexGainsItOnOpen();
     void existingFilesAreTightenedToOwnerOnly();
     void defaultLocation_data();
     void defaultLocation();
@@ -158,6 +159,30 @@ void TestClipboardStore::failingMigrationRollsBackAndStopsOpening()
              (QVariantList{"v1_create_clipboard_items", "v2_add_image_asset_paths"}));
     QVERIFY(!columnsOf(db).contains("pinned_at"));
     QVERIFY(columnsOf(db).contains("thumbnail_path"));
+}
+
+void TestClipboardStore::databaseWithoutSearchIndexGainsItOnOpen()
+{
+    StoreFixture fixture;
+    fixture.open();
+    fixture.close();
+    {
+        // Back to the schema of the four original migrations, holding rows.
+        RawDatabase db(fixture.databasePath());
+        db.exec("DROP TRIGGER clipboard_search_insert; DROP TRIGGER clipboard_search_delete; "
+                "DROP TRIGGER clipboard_search_update; DROP TABLE clipboard_search; "
+                "DROP INDEX idx_clipboard_list_order; DROP INDEX idx_clipboard_image_path; "
+                "DROP INDEX idx_clipboard_thumbnail_path; "
+                "DELETE FROM migration_ledger WHERE identifier = 'v5_index_listing_and_search'; "
+                "INSERT INTO clipboard_items (id, created_at, type, text_content, content_hash) "
+                "VALUES ('old', 1, 'text', 'Quarterly Figures', 'h')");
+    }
+    auto &store = fixture.open();
+    RawDatabase db(fixture.databasePath());
+    QCOMPARE(db.column("SELECT identifier FROM migration_ledger ORDER BY rowid").size(), 5);
+    QCOMPARE(db.scalar("SELECT count(*) FROM clipboard_search WHERE clipboard_search MATCH '\"figures\"'"),
+             QVariant(qint64(1)));
+    QCOMPARE(ids(store.searchItems("quarterly", 100).value()), QStringList{"old"});
 }
 
 void TestClipboardStore::existingFilesAreTightenedToOwnerOnly()
