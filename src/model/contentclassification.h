@@ -1,0 +1,20 @@
+#pragma once
+
+#include "store/clipboarditem.h"
+
+#include <QString>
+
+namespace brisklet {
+
+// Whether a copied string (already trimmed, never empty) is a web link, code or text.
+ClipboardItemType classifyText(const QString &text);
+
+// The content digest that de-duplicates captures: SHA-256 hex of the item's type,
+// normalised text, width, height, size, sorted standardised file URLs and
+// `lastComponent`, joined with "::".
+QString makeContentHash(const NewClipboardItem &item, const QString &lastComponent);
+
+// Removes white space and line breaks (Unicode) from both ends of a string.
+QString trimmedWhitespaceAndNewlines(const QString &text);
+
+} // namespace brisklet

@@ -1,0 +1,108 @@
+#include "model/contentclassification.h"
+
+#include <QCryptographicHash>
+#include <QtTest>
+
+using namespace brisklet;
+
+class TestContentClassification : public QObject {
+    Q_OBJECT
+
+private slots:
+    void classify_data();
+    void classify();
+    void hashOfPlainTextIsTheDocumentedInput();
+    void equalHashes_data();
+    void equalHashes();
+};
+
+void TestContentClassification::classify_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<ClipboardItemType>("type");
+    const auto url = ClipboardItemType::url;
+    const auto code = ClipboardItemType::code;
+    const auto text = ClipboardItemType::text;
+    QTest::newRow("https link") << "https://example.com/a?b=1" << url;
+    QTest::newRow("scheme in capitals") << "HTTPS://EXAMPLE.COM" << url;
+    QTest::newRow("http link") << "http://localhost:8080/" << url;
+    QTest::newRow("ftp") << "ftp://example.com/file" << text;
+    QTest::newRow("mailto") << "mailto:me@example.com" << text;
+    QTest::newRow("host without scheme") << "example.com" << text;
+    QTest::newRow("two lines") << "hello\nworld" << code;
+    QTest::newRow("CRLF") << "a\r\nb" << code;
+    QTest::newRow("line separator") << QString("a") + QChar(0x2028) + "b" << code;
+    QTest::newRow("next line") << QString("a") + QChar(0x85) + "b" << code;
+    QTest::newRow("marker let") << "Please let me know" << code;
+    QTest::newRow("markers are case-sensitive") << "Let me know" << text;
+    QTest::newRow("lower-case select") << "select * from t" << text;
+    QTest::newRow("SELECT") << "SELECT * FROM t" << code;
+    QTest::newRow("arrow") << "a => b" << code;
+    QTest::newRow("brace") << "set {x}" << code;
+    QTest::newRow("closing tag") << "</div>" << code;
+    QTest::newRow("plain") << "Remember the milk" << text;
+    QTest::newRow("link with a line break is code") << "https://a.example\nx" << code;
+}
+
+void TestContentClassification::classify()
+{
+    QFETCH(QString, text);
+    QFETCH(ClipboardItemType, type);
+    QCOMPARE(classifyText(text), type);
+}
+
+void TestContentClassification::hashOfPlainTextIsTheDocumentedInput()
+{
+    NewClipboardItem item;
+    item.type = ClipboardItemType::text;
+    item.textContent = "abc";
+    const QByteArray input = "text::abc::::::::::";
+    QCOMPARE(makeContentHash(item, QString()),
+             QString::fromLatin1(QCryptographicHash::hash(input, QCryptographicHash::Sha256).toHex()));
+
+    NewClipboardItem file;
+    file.type = ClipboardItemType::file;
+    file.textContent = "b.txt, a.png";
+    file.width = 640;
+    file.height = 480;
+    file.sizeBytes = 1234;
+    file.fileURLs = {QUrl::fromLocalFile("/tmp/x/../b.txt"), QUrl::fromLocalFile("/tmp//a.png")};
+    const QByteArray fileInput =
+        "file::b.txt, a.png::640::480::1234::file:///tmp/a.png|file:///tmp/b.txt::feed";
+    QCOMPARE(makeContentHash(file, "feed"),
+             QString::fromLatin1(QCryptographicHash::hash(fileInput, QCryptographicHash::Sha256).toHex()));
+}
+
+void TestContentClassification::equalHashes_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("surrounding white space") << "  hello \n" << "hello" << true;
+    QTest::newRow("CRLF against LF") << "a\r\nb" << "a\nb" << true;
+    QTest::newRow("inner space differs") << "a b" << "a  b" << false;
+    QTest::newRow("case differs") << "Hello" << "hello" << false;
+}
+
+void TestContentClassification::equalHashes()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, equal);
+    NewClipboardItem a;
+    a.textContent = first;
+    NewClipboardItem b;
+    b.textContent = second;
+    QCOMPARE(makeContentHash(a, {}) == makeContentHash(b, {}), equal);
+
+    // File references in another order hash alike.
+    NewClipboardItem files1;
+    files1.type = ClipboardItemType::file;
+    files1.fileURLs = {QUrl::fromLocalFile("/a"), QUrl::fromLocalFile("/b")};
+    NewClipboardItem files2 = files1;
+    std::reverse(files2.fileURLs.begin(), files2.fileURLs.end());
+    QCOMPARE(makeContentHash(files1, {}), makeContentHash(files2, {}));
+}
+
+QTEST_GUILESS_MAIN(TestContentClassification)
+#include "tst_contentclassification.moc"
