@@ -300,6 +300,22 @@ Result<ClipboardItem> ClipboardStore::insertItem(const NewClipboardItem &item)
     return converted;
 }
 
+Result<ClipboardImageAssetLocations>
+ClipboardStore::makeImageAssetLocations(const QString &baseName) const
+{
+    for (const QString &folder : {imagesFolder, thumbnailsFolder}) {
+        const QString path = m_directory + QLatin1Char('/') + folder;
+        if (!QDir().mkpath(path))
+            return StoreError::fileSystem(QStringLiteral("Could not create \"%1\".").arg(path));
+    }
+    ClipboardImageAssetLocations locations;
+    locations.imagePath = imagesFolder + QLatin1Char('/') + baseName + QStringLiteral(".png");
+    locations.thumbnailPath = thumbnailsFolder + QLatin1Char('/') + baseName + QStringLiteral(".jpg");
+    locations.imageURL = QUrl::fromLocalFile(m_directory + QLatin1Char('/') + locations.imagePath);
+    locations.thumbnailURL = QUrl::fromLocalFile(m_directory + QLatin1Char('/') + locations.thumbnailPath);
+    return locations;
+}
+
 std::optional<QUrl> ClipboardStore::assetFileURL(const std::optional<QString> &relativePath) const
 {
     if (!relativePath || relativePath->isEmpty() || relativePath->startsWith(QLatin1Char('/')))

@@ -19,6 +19,15 @@ class Connection;
 class Statement;
 } // namespace sql
 
+// Where one stored image and its thumbnail live: paths relative to the database's
+// directory, as kept in the rows, and the absolute files.
+struct ClipboardImageAssetLocations {
+    QString imagePath;
+    QUrl imageURL;
+    QString thumbnailPath;
+    QUrl thumbnailURL;
+};
+
 // Whole seconds since 1970-01-01 UTC, the fraction dropped (never rounded).
 qint64 wholeSecondsSince1970(const QDateTime &date);
 
@@ -68,6 +77,10 @@ public:
     Result<void> clearItems(bool keepingPinned);
     Result<void> deleteUnpinnedItems(qint64 cutoff);
     Result<void> removeOrphanedAssetFiles();
+
+    // Creates "Images" and "Thumbnails" beside the database when missing and names the
+    // files "Images/<baseName>.png" and "Thumbnails/<baseName>.jpg".
+    Result<ClipboardImageAssetLocations> makeImageAssetLocations(const QString &baseName) const;
 
     // How a search picks its path; the defaults suit histories of any size, and tests
     // narrow them to drive every path on a small database.

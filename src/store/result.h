@@ -10,11 +10,11 @@
 
 namespace brisklet {
 
-// A value or the StoreError that prevented it. Store operations never throw.
-template <typename T> class [[nodiscard]] Result {
+// A value or the error that prevented it. Store operations never throw.
+template <typename T, typename E = StoreError> class [[nodiscard]] Result {
 public:
     Result(T value) : m_data(std::in_place_index<0>, std::move(value)) {}
-    Result(StoreError error) : m_data(std::in_place_index<1>, std::move(error)) {}
+    Result(E error) : m_data(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const { return m_data.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -29,7 +29,7 @@ public:
     T *operator->() { return &value(); }
     const T *operator->() const { return &value(); }
 
-    const StoreError &error() const { assert(!ok()); return std::get<1>(m_data); }
+    const E &error() const { assert(!ok()); return std::get<1>(m_data); }
 
 private:
     void check() const
@@ -38,17 +38,17 @@ private:
             qFatal("Result read after failure: %s", qPrintable(error().description()));
     }
 
-    std::variant<T, StoreError> m_data;
+    std::variant<T, E> m_data;
 };
 
-template <> class [[nodiscard]] Result<void> {
+template <typename E> class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(StoreError error) : m_error(std::move(error)) {}
+    Result(E error) : m_error(std::move(error)) {}
 
     bool ok() const { return !m_error.has_value(); }
     explicit operator bool() const { return ok(); }
-    const StoreError &error() const { assert(!ok()); return *m_error; }
+    const E &error() const { assert(!ok()); return *m_error; }
     // Asserts success, aborting with the error's description otherwise.
     void value() const
     {
@@ -57,7 +57,7 @@ public:
     }
 
 private:
-    std::optional<StoreError> m_error;
+    std::optional<E> m_error;
 };
 
 // Returns early from the enclosing function with the error of a failed Result.

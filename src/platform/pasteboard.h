@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace brisklet {
+
+// The system clipboard as capture and paste see it: a change counter and the
+// content of the latest change, read without ever waiting on another application.
+class Pasteboard : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    Pasteboard(const Pasteboard &) = delete;
+    Pasteboard &operator=(const Pasteboard &) = delete;
+
+    // Moves by one for every new content another application publishes and for every
+    // write of ours, so the count a write returns identifies that write's change.
+    virtual qint64 changeCount() const = 0;
+    // The file references of the current content, in order (file URLs only; a
+    // directory's path ends in '/'); empty when there are none.
+    virtual QList<QUrl> readFileURLs() const = 0;
+    // The image of the current content; a null image when there is none or it
+    // cannot be decoded.
+    virtual QImage readImage() const = 0;
+    // The plain text of the current content; nullopt when there is none.
+    virtual std::optional<QString> readString() const = 0;
+    // True when the owner marked the content as a secret (a password manager's
+    // "x-kde-passwordManagerHint" of "secret"): such content is never kept.
+    virtual bool isConcealed() const = 0;
+
+    // Each write replaces the content and returns the change count it produced.
+    virtual qint64 clear() = 0;
+    virtual qint64 writeString(const QString &text) = 0;
+    virtual qint64 writeFileURLs(const QList<QUrl> &urls) = 0;
+    virtual qint64 writeImage(const QImage &image) = 0;
+
+signals:
+    // New content from another application is readable now: a poll need not wait.
+    void contentChanged();
+};
+
+} // namespace brisklet

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace brisklet {
+
+// A delayed callback that can be cancelled; cancelling an expired or empty task does
+// nothing. Copies share the task.
+class ScheduledTask {
+public:
+    ScheduledTask() = default;
+    void cancel()
+    {
+        if (m_cancelled)
+            *m_cancelled = true;
+    }
+    bool isScheduled() const { return m_cancelled && !*m_cancelled && !*m_fired; }
+
+    // For schedulers: the callback runs only while this returns true, and once.
+    struct Token {
+        std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
+        std::shared_ptr<bool> fired = std::make_shared<bool>(false);
+        bool fire() const
+        {
+            if (*cancelled || *fired)
+                return false;
+            *fired = true;
+            return true;
+        }
+    };
+    explicit ScheduledTask(const Token &token) : m_cancelled(token.cancelled), m_fired(token.fired) {}
+
+private:
+    std::shared_ptr<bool> m_cancelled;
+    std::shared_ptr<bool> m_fired;
+};
+
+// Runs callbacks later on the calling (main) thread. Every delay of the application
+// goes through here, so tests advance time by hand.
+class Scheduler {
+public:
+    Scheduler() = default;
+    virtual ~Scheduler() = default;
+    Scheduler(const Scheduler &) = delete;
+    Scheduler &operator=(const Scheduler &) = delete;
+
+    // Calls `callback` once after `delay`, unless the returned task is cancelled first.
+    virtual ScheduledTask after(std::chrono::milliseconds delay, std::function<void()> callback) = 0;
+};
+
+// The wall clock.
+class Clock {
+public:
+    Clock() = default;
+    virtual ~Clock() = default;
+    Clock(const Clock &) = delete;
+    Clock &operator=(const Clock &) = delete;
+
+    virtual QDateTime now() const = 0;
+};
+
+} // namespace brisklet

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/pasteboard.h"
+
+namespace brisklet::test {
+
+// A pasteboard driven by hand: `copy` plays another application's copy, writes are
+// recorded, and reads are counted.
+class FakePasteboard final : public Pasteboard {
+public:
+    struct Content {
+        QList<QUrl> fileURLs;
+        QImage image;
+        std::optional<QString> text;
+        bool concealed = false;
+    };
+
+    void copy(Content content, bool announce = true)
+    {
+        m_content = std::move(content);
+        ++m_changeCount;
+        if (announce)
+            emit contentChanged();
+    }
+
+    qint64 changeCount() const override { return m_changeCount; }
+    QList<QUrl> readFileURLs() const override { ++reads; return m_content.fileURLs; }
+    QImage readImage() const override { ++reads; return m_content.image; }
+    std::optional<QString> readString() const override { ++reads; return m_content.text; }
+    bool isConcealed() const override { return m_content.concealed; }
+
+    qint64 clear() override { return write({}); }
+    qint64 writeString(const QString &text) override { return write({.text = text}); }
+    qint64 writeFileURLs(const QList<QUrl> &urls) override { return write({.fileURLs = urls}); }
+    qint64 writeImage(const QImage &image) override { return write({.image = image}); }
+
+    const Content &content() const { return m_content; }
+    QList<Content> writes;
+    mutable int reads = 0;
+
+private:
+    qint64 write(Content content)
+    {
+        writes.append(content);
+        m_content = std::move(content);
+        return ++m_changeCount;
+    }
+
+    Content m_content;
+    qint64 m_changeCount = 1;
+};
+
+} // namespace brisklet::test
