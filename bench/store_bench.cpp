@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -259,12 +260,17 @@ void insertBenchmark(benchmark::State &state, int rows, Variant variant, int tex
     const NewClipboardItem existing = newText(text, 2000000000);
     store->insertItem(existing).value();
     qint64 now = 2000000001;
+    std::vector<double> durations;
     for (auto _ : state) {
         NewClipboardItem item = newText(text, ++now);
         if (duplicate)
             item.contentHash = existing.contentHash;
+        const auto started = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(store->insertItem(item).value().id);
+        durations.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     }
+    std::nth_element(durations.begin(), durations.begin() + durations.size() / 2, durations.end());
+    state.counters["median_ms"] = durations[durations.size() / 2];
 }
 
 void clearBenchmark(benchmark::State &state, int rows, Variant variant, bool ageOut)
@@ -324,11 +330,7 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(label("cold-open+recent").constData(), coldOpenBenchmark, rows, variant)
                 ->Unit(benchmark::kMillisecond)->Iterations(5);
             benchmark::RegisterBenchmark(label("insert/short").constData(), insertBenchmark, rows, variant, 40, false)
-                ->Unit(benchmark::kMillisecond)->Iterations(200)->ComputeStatistics("median", [](const std::vector<double> &v) {
-                    std::vector<double> s = v;
-                    std::nth_element(s.begin(), s.begin() + s.size() / 2, s.end());
-                    return s[s.size() / 2];
-                });
+                ->Unit(benchmark::kMillisecond)->Iterations(200);
             benchmark::RegisterBenchmark(label("insert/30KB").constData(), insertBenchmark, rows, variant, 30000, false)
                 ->Unit(benchmark::kMillisecond)->Iterations(50);
             benchmark::RegisterBenchmark(label("insert/live-duplicate").constData(), insertBenchmark, rows, variant, 40, true)

@@ -183,6 +183,9 @@ Result<std::unique_ptr<ClipboardStore>> ClipboardStore::open(std::optional<QUrl>
 
     std::unique_ptr<ClipboardStore> store(
         new ClipboardStore(path, std::move(connection).value(), std::move(clock)));
+    // Up to 32 MB of pages stay cached (the default is 2 MB): a search that ranks a few
+    // thousand candidates of a large history then reads them from memory.
+    BRISKLET_TRY(store->m_db->execute("PRAGMA cache_size = -32768"));
     {
         auto transaction = sql::Transaction::begin(*store->m_db);
         if (!transaction)

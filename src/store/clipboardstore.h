@@ -113,8 +113,10 @@ private:
                                   const std::optional<QString> &thumbnailPath);
     Result<QList<ClipboardItem>> listItems(const char *sql,
                                            const std::function<void(sql::Statement &)> &bind);
-    // Rows of the trigram index holding the phrase, counted up to a cap.
-    Result<qint64> countCandidates(const QString &phrase);
+    // The search through the trigram index; nullopt when the phrase has too many
+    // candidates for it.
+    Result<std::optional<QList<ClipboardItem>>> searchCandidates(const QString &phrase,
+                                                                 const QString &pattern, int limit);
     Result<QSet<QString>> referencedPaths(const char *sql);
     Result<void> sweepAssetDirectory(const QString &name, const QSet<QString> &referenced);
 

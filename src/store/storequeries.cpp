@@ -24,20 +24,27 @@ namespace {
     "(text_content LIKE ?1 COLLATE NOCASE OR image_text LIKE ?1 COLLATE NOCASE "                   \
     "OR source_app LIKE ?1 COLLATE NOCASE)\n"
 
-// Every row whose searched columns hold the literal text (the trigram index), checked
-// with the exact LIKE so that the index's wider case folding changes nothing.
-constexpr const char *searchIndexedSQL =
+// The live rows whose searched columns hold the literal text (the trigram index), in
+// list order. Only the sort keys are read here; the rows themselves are fetched one
+// by one afterwards, until the page is full.
+// The second column counts the index's candidates (up to the cap ?2), so a search
+// can tell that the literal is too common for this path without a second lookup;
+// cleared rows come along (and are skipped by the caller) so that the count is seen
+// even when every candidate was cleared.
+constexpr const char *rankCandidatesSQL =
     "WITH hits(hit) AS MATERIALIZED (\n"
-    "  SELECT rowid FROM clipboard_search WHERE clipboard_search MATCH ?2\n"
+    "  SELECT rowid FROM clipboard_search WHERE clipboard_search MATCH ?1 LIMIT ?2\n"
     ")\n"
-    "SELECT clipboard_items.* FROM hits CROSS JOIN clipboard_items ON clipboard_items.rowid = hits.hit\n"
-    "WHERE is_deleted = 0 AND " BRISKLET_MATCHES_PATTERN BRISKLET_LIST_ORDER "LIMIT ?3";
+    "SELECT clipboard_items.rowid, (SELECT count(*) FROM hits), is_deleted\n"
+    "FROM hits CROSS JOIN clipboard_items ON clipboard_items.rowid = hits.hit\n" BRISKLET_LIST_ORDER;
+
+// A ranked candidate, checked with the exact LIKE so that the trigram index's wider
+// (Unicode) case folding changes nothing.
+constexpr const char *candidateSQL =
+    "SELECT * FROM clipboard_items WHERE rowid = ?2 AND " BRISKLET_MATCHES_PATTERN;
 
 // Literal text shorter than this has no trigram to look up.
 constexpr qsizetype minimumIndexedLength = 3;
-
-constexpr const char *countCandidatesSQL =
-    "SELECT count(*) FROM (SELECT rowid FROM clipboard_search WHERE clipboard_search MATCH ? LIMIT ?)";
 
 // The plain search read along the list-order index: it stops at the limit.
 constexpr const char *searchOrderedSQL =
@@ -117,16 +124,38 @@ Result<QList<ClipboardItem>> ClipboardStore::listItems(const char *sql,
     }
 }
 
-Result<qint64> ClipboardStore::countCandidates(const QString &phrase)
+Result<std::optional<QList<ClipboardItem>>>
+ClipboardStore::searchCandidates(const QString &phrase, const QString &pattern, int limit)
 {
-    auto count = m_db->cached(countCandidatesSQL);
-    if (!count)
-        return count.error();
-    (*count)->bind(1, phrase).bind(2, m_searchTuning.indexedCandidateLimit);
-    auto row = (*count)->step();
-    if (!row)
-        return row.error();
-    return (*count)->int64(0);
+    const int cap = m_searchTuning.indexedCandidateLimit;
+    std::vector<qint64> ranked;
+    {
+        auto rank = m_db->cached(rankCandidatesSQL);
+        if (!rank)
+            return rank.error();
+        (*rank)->bind(1, phrase).bind(2, cap);
+        for (;;) {
+            auto row = (*rank)->step();
+            if (!row)
+                return row.error();
+            if (!*row)
+                break;
+            if ((*rank)->int64(1) >= cap)
+                return std::optional<QList<ClipboardItem>>{}; // too common for this path
+            if ((*rank)->int64(2) == 0)
+                ranked.push_back((*rank)->int64(0));
+        }
+    }
+    QList<ClipboardItem> items;
+    for (const qint64 rowid : ranked) {
+        if (limit >= 0 && items.size() >= limit) // a negative limit, as in SQL, is none
+            break;
+        auto fetched = listItems(candidateSQL, [&](sql::Statement &s) { s.bind(1, pattern).bind(2, rowid); });
+        if (!fetched)
+            return fetched.error();
+        items += *fetched;
+    }
+    return std::optional(std::move(items));
 }
 
 Result<QList<ClipboardItem>> ClipboardStore::recentItems(int limit)
@@ -161,14 +190,9 @@ Result<QList<ClipboardItem>> ClipboardStore::searchItems(const QString &query, i
         const QString phrase = QLatin1Char('"') +
                                QString(literal).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
                                QLatin1Char('"');
-        auto candidates = countCandidates(phrase);
-        if (!candidates)
-            return candidates.error();
-        if (*candidates < m_searchTuning.indexedCandidateLimit) {
-            return listItems(searchIndexedSQL, [&](sql::Statement &s) {
-                s.bind(1, pattern).bind(2, phrase).bind(3, limit);
-            });
-        }
+        auto found = searchCandidates(phrase, pattern, limit);
+        if (!found || found->has_value())
+            return found ? std::move(**found) : Result<QList<ClipboardItem>>(found.error());
     }
 
     m_db->setInstructionBudget(m_searchTuning.orderedScanInstructions);
@@ -236,9 +260,13 @@ Result<void> ClipboardStore::clearItems(bool keepingPinned)
 
     QList<ClipboardItemRecord> records;
     {
+        // Only rows that name files need more than the closing UPDATE: reading the
+        // others (and rewriting them unchanged) would change nothing.
         auto select = m_db->prepare(
             keepingPinned ? "SELECT * FROM clipboard_items WHERE is_deleted = 0 AND is_pinned = 0"
-                          : "SELECT * FROM clipboard_items WHERE is_deleted = 0");
+                            " AND (image_path IS NOT NULL OR thumbnail_path IS NOT NULL)"
+                          : "SELECT * FROM clipboard_items WHERE is_deleted = 0"
+                            " AND (image_path IS NOT NULL OR thumbnail_path IS NOT NULL)");
         if (!select)
             return select.error();
         for (;;) {
@@ -272,8 +300,10 @@ Result<void> ClipboardStore::deleteUnpinnedItems(qint64 cutoff)
     if (!transaction)
         return transaction.error();
     {
+        // Rows without files have nothing to remove before the DELETE.
         auto select = m_db->prepare(
-            "SELECT *\nFROM clipboard_items\nWHERE is_pinned = 0\n  AND created_at < ?");
+            "SELECT *\nFROM clipboard_items\nWHERE is_pinned = 0\n  AND created_at < ?"
+            "\n  AND (image_path IS NOT NULL OR thumbnail_path IS NOT NULL)");
         if (!select)
             return select.error();
         select->bind(1, cutoff);
