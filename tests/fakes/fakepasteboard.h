@@ -9,9 +9,9 @@ namespace brisklet::test {
 class FakePasteboard final : public Pasteboard {
 public:
     struct Content {
-        QList<QUrl> fileURLs;
-        QImage image;
-        std::optional<QString> text;
+        QList<QUrl> fileURLs{};
+        QImage image{};
+        std::optional<QString> text{};
         bool concealed = false;
     };
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/clipboardpanelmodelerror.h"
+#include "store/clipboardstore.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+namespace brisklet {
+
+// One image written beside the database: where, the PNG bytes, and their SHA-256 hex.
+struct StoredClipboardImage {
+    ClipboardImageAssetLocations locations;
+    QByteArray imageData;
+    QString imageContentHash;
+};
+
+// The stored preview of a copied image file, with the loaded image's pixel size.
+struct PersistedFilePreview {
+    StoredClipboardImage storedImage;
+    std::optional<QSize> dimensions;
+};
+
+// An image operation's failure: an encoding failure of the model, or the file
+// system's message.
+struct ImageAssetError {
+    std::optional<ClipboardPanelModelError> modelError;
+    QString message;
+    QString description() const { return modelError ? brisklet::description(*modelError) : message; }
+};
+
+template <typename T> using ImageResult = Result<T, ImageAssetError>;
+
+// The longest side a thumbnail may have, in points: 1024 for images more than three
+// times as wide as high, 384 otherwise.
+int thumbnailMaxDimension(QSizeF pointSize);
+// An image's size in points: its pixels divided by its device pixel ratio.
+QSizeF pointSize(const QImage &image);
+QSize pixelDimensions(const QImage &image);
+
+// Lossless PNG of the image; the same pixels always give the same bytes.
+ImageResult<QByteArray> encodePNGData(const QImage &image);
+// A JPEG (quality 82) of the image scaled smoothly to fit `limit` points, never
+// enlarged, each side floored and at least 1.
+ImageResult<QByteArray> makeThumbnailData(const QImage &image, int limit);
+// Encodes the image and its thumbnail and writes both atomically (owner-only) as
+// "Images/<baseName>.png" and "Thumbnails/<baseName>.jpg"; a failed write leaves
+// neither file behind.
+ImageResult<StoredClipboardImage> storeImage(const ClipboardStore &store, const QImage &image,
+                                             const QString &baseName);
+
+} // namespace brisklet

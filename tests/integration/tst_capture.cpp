@@ -1,0 +1,365 @@
+#include "fakes/fakepasteboard.h"
+#include "fakes/fakeworkspace.h"
+#include "fakes/manualscheduler.h"
+#include "model/clipboardpanelmodel.h"
+#include "model/imageassets.h"
+#include "storetestsupport.h"
+
+#include <QImageReader>
+#include <QPainter>
+#include <QtTest>
+
+using namespace brisklet;
+using namespace brisklet::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QImage testImage(int width, int height, QColor color = Qt::darkCyan)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+// A store, fakes and a model over them, created on demand so a test can prepare the
+// clipboard first.
+struct Harness {
+    StoreFixture fixture;
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    ManualScheduler scheduler;
+    FakeClock clock;
+    std::unique_ptr<ClipboardPanelModel> model;
+
+    Harness() { fixture.open(); }
+    ClipboardPanelModel &start()
+    {
+        model = std::make_unique<ClipboardPanelModel>(fixture.store(), pasteboard, workspace,
+                                                      scheduler, clock);
+        return *model;
+    }
+    // Another application copies; the poll finds it on its next tick.
+    void copy(FakePasteboard::Content content)
+    {
+        clock.current = clock.current.addSecs(1);
+        pasteboard.copy(std::move(content), false);
+        scheduler.advance(ClipboardPanelModel::pollInterval);
+    }
+    QList<ClipboardItem> items() { return fixture.store().recentItems(100).value(); }
+    QString writeImageFile(const QString &name, QSize size)
+    {
+        const QString path = fixture.directory() + "/files/" + name;
+        QDir().mkpath(fixture.directory() + "/files");
+        testImage(size.width(), size.height()).save(path, "PNG");
+        return path;
+    }
+};
+
+} // namespace
+
+class TestCapture : public QObject {
+    Q_OBJECT
+
+private slots:
+    void textKinds_data();
+    void textKinds();
+    void fileReferencesWinOverImageAndText();
+    void imageCaptureWritesPngAndThumbnail();
+    void previewComesOnlyFromTheFirstImageLikeReference();
+    void launchCapturesOnceAndRelaunchSelectsExisting();
+    void ownWriteIsSkippedOnce();
+    void staleIgnoredCountLetsUserCopyThrough();
+    void severalChangesBetweenPollsCaptureTheLatest();
+    void announcedChangeIsCapturedWithoutWaiting();
+    void deduplication_data();
+    void deduplication();
+    void failedInsertRemovesTheCapturedFiles();
+    void secretsAreNeverStored();
+
+    void thumbnailSizes_data();
+    void thumbnailSizes();
+    void emptyImageFailsToEncode();
+    void failedThumbnailWriteRemovesTheImage();
+};
+
+void TestCapture::textKinds_data()
+{
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<int>("type"); // -1: nothing captured
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("plain") << "  hello there \n" << int(ClipboardItemType::text) << "hello there";
+    QTest::newRow("link") << "https://example.com/x" << int(ClipboardItemType::url) << "https://example.com/x";
+    QTest::newRow("snippet keeps CRLF") << "a = 1\r\nb = 2\n" << int(ClipboardItemType::code) << "a = 1\r\nb = 2";
+    QTest::newRow("white space only") << " \n\t \r\n" << -1 << "";
+    QTest::newRow("empty") << "" << -1 << "";
+}
+
+void TestCapture::textKinds()
+{
+    QFETCH(QString, copied);
+    QFETCH(int, type);
+    QFETCH(QString, stored);
+    Harness h;
+    h.workspace.frontmost = "org.gnome.gedit";
+    h.start();
+    h.clock.current = QDateTime::fromMSecsSinceEpoch(1700000122999LL, Qt::UTC); // copy() adds 1 s
+    h.copy({.text = copied});
+
+    const auto items = h.items();
+    if (type < 0) {
+        QVERIFY(items.isEmpty());
+        return;
+    }
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(int(items[0].type), type);
+    QCOMPARE(items[0].textContent, stored);
+    QCOMPARE(items[0].sourceApp, QString("org.gnome.gedit"));
+    QCOMPARE(items[0].createdAt, 1700000123);
+    QCOMPARE(items[0].id.size(), 36);
+    QCOMPARE(items[0].id, items[0].id.toLower());
+    QCOMPARE(h.model->selectedItemID(), items[0].id);
+}
+
+void TestCapture::fileReferencesWinOverImageAndText()
+{
+    Harness h;
+    h.start();
+    QTemporaryDir files;
+    QFile a(files.filePath("notes.txt"));
+    a.open(QIODevice::WriteOnly);
+    a.write("12345");
+    a.close();
+    const QList<QUrl> urls{QUrl::fromLocalFile(a.fileName()), QUrl::fromLocalFile(files.path() + "/Photos.png/")};
+    QDir().mkpath(files.path() + "/Photos.png");
+    h.copy({.fileURLs = urls, .image = testImage(10, 10), .text = "notes.txt"});
+
+    const auto items = h.items();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0].type, ClipboardItemType::file);
+    QCOMPARE(items[0].fileURLs, urls);
+    QCOMPARE(items[0].textContent, QString("notes.txt, Photos.png"));
+    QCOMPARE(items[0].sizeBytes, 5); // the folder reports no size
+    QCOMPARE(items[0].imagePath, std::nullopt); // a folder is never the preview
+    QCOMPARE(items[0].imageTextStatus, ClipboardImageTextStatus::notRequested);
+}
+
+void TestCapture::imageCaptureWritesPngAndThumbnail()
+{
+    Harness h;
+    h.start();
+    QImage image = testImage(1600, 400);
+    image.setDevicePixelRatio(2.0); // 800 x 200 points: ratio 4, the wide limit applies
+    h.copy({.image = image, .text = "ignored"});
+
+    const auto items = h.items();
+    QCOMPARE(items.size(), 1);
+    const ClipboardItem &item = items[0];
+    QCOMPARE(item.type, ClipboardItemType::image);
+    QCOMPARE(item.width, 1600);
+    QCOMPARE(item.height, 400);
+    QCOMPARE(item.textContent, std::nullopt);
+    QCOMPARE(item.imageTextStatus, ClipboardImageTextStatus::pending);
+    QCOMPARE(item.imagePath, "Images/" + item.id + ".png");
+    QCOMPARE(item.thumbnailPath, "Thumbnails/" + item.id + ".jpg");
+    const QString png = h.fixture.directory() + "/" + *item.imagePath;
+    QCOMPARE(item.sizeBytes, QFileInfo(png).size());
+    QCOMPARE(QImageReader(png).format(), "png");
+    QCOMPARE(QImage(png).size(), QSize(1600, 400));
+    QCOMPARE(QFile::permissions(png) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    QImageReader thumbnail(h.fixture.directory() + "/" + *item.thumbnailPath);
+    QCOMPARE(thumbnail.format(), "jpeg");
+    QCOMPARE(thumbnail.size(), QSize(800, 200));
+}
+
+void TestCapture::previewComesOnlyFromTheFirstImageLikeReference()
+{
+    Harness h;
+    h.start();
+    const QString broken = h.fixture.directory() + "/files/broken.png";
+    const QString good = h.writeImageFile("good.png", QSize(30, 20));
+    QFile(broken).open(QIODevice::WriteOnly);
+    h.copy({.fileURLs = {QUrl::fromLocalFile(broken), QUrl::fromLocalFile(good)}});
+    QCOMPARE(h.items()[0].imagePath, std::nullopt);
+
+    const QString second = h.writeImageFile("second.JPG.png", QSize(60, 40));
+    h.copy({.fileURLs = {QUrl::fromLocalFile(h.fixture.directory() + "/files/readme"),
+                         QUrl::fromLocalFile(second)}});
+    const ClipboardItem item = h.items()[0];
+    QVERIFY(item.imagePath.has_value());
+    QCOMPARE(item.width, 60);
+    QCOMPARE(item.height, 40);
+    QCOMPARE(item.imageTextStatus, ClipboardImageTextStatus::pending);
+    QCOMPARE(item.sizeBytes, QFileInfo(second).size()); // the missing file reports no size
+}
+
+void TestCapture::launchCapturesOnceAndRelaunchSelectsExisting()
+{
+    Harness h;
+    h.pasteboard.copy({.text = "on the clipboard at launch"});
+    h.start();
+    QCOMPARE(h.items().size(), 1);
+    const QString id = h.items()[0].id;
+    h.clock.current = h.clock.current.addSecs(60);
+    h.start();
+    QCOMPARE(h.items().size(), 1);
+    QCOMPARE(h.model->selectedItemID(), id);
+    QCOMPARE(h.items()[0].createdAt, 1700000000);
+}
+
+void TestCapture::ownWriteIsSkippedOnce()
+{
+    Harness h;
+    auto &model = h.start();
+    model.ignorePasteboardChange(h.pasteboard.writeString("our own paste"));
+    const int reads = h.pasteboard.reads;
+    h.scheduler.advance(ClipboardPanelModel::pollInterval);
+    QVERIFY(h.items().isEmpty());
+    QCOMPARE(h.pasteboard.reads, reads); // an ignored change is not even read
+    QCOMPARE(model.ignoredPasteboardChangeCount(), std::nullopt);
+    QCOMPARE(model.pasteboardChangeCount(), h.pasteboard.changeCount());
+
+    h.copy({.text = "next"});
+    QCOMPARE(h.items().size(), 1);
+}
+
+void TestCapture::staleIgnoredCountLetsUserCopyThrough()
+{
+    Harness h;
+    auto &model = h.start();
+    const qint64 ours = h.pasteboard.writeString("ours");
+    model.ignorePasteboardChange(ours);
+    h.copy({.text = "the user's copy"});
+    QCOMPARE(h.items().size(), 1);
+    QCOMPARE(model.ignoredPasteboardChangeCount(), ours);
+}
+
+void TestCapture::severalChangesBetweenPollsCaptureTheLatest()
+{
+    Harness h;
+    h.start();
+    h.pasteboard.copy({.text = "first"}, false);
+    h.pasteboard.copy({.text = "second"}, false);
+    h.scheduler.advance(599ms);
+    QVERIFY(h.items().isEmpty());
+    h.scheduler.advance(1ms);
+    QCOMPARE(h.items().size(), 1);
+    QCOMPARE(h.items()[0].textContent, QString("second"));
+    h.scheduler.advance(6000ms);
+    QCOMPARE(h.items().size(), 1);
+}
+
+void TestCapture::announcedChangeIsCapturedWithoutWaiting()
+{
+    Harness h;
+    h.start();
+    h.pasteboard.copy({.text = "right away"});
+    QCOMPARE(h.items().size(), 1);
+}
+
+void TestCapture::deduplication_data()
+{
+    QTest::addColumn<bool>("deduplicate");
+    QTest::addColumn<int>("count");
+    QTest::newRow("on") << true << 1;
+    QTest::newRow("off") << false << 2;
+}
+
+void TestCapture::deduplication()
+{
+    QFETCH(bool, deduplicate);
+    QFETCH(int, count);
+    Harness h;
+    h.start().setDeduplicateEntries(deduplicate);
+    h.copy({.text = "same\r\nthing"});
+    h.copy({.text = "other"});
+    h.clock.current = h.clock.current.addSecs(5);
+    h.copy({.text = "same\nthing "});
+    h.copy({.image = testImage(8, 8)});
+    h.copy({.image = testImage(8, 8)});
+
+    const auto items = h.items();
+    QCOMPARE(items.size(), 2 * count + 1);
+    if (deduplicate) {
+        // The repeat keeps its first place and text; the selection moves to it.
+        QCOMPARE(h.model->selectedItemID(), items[0].id);
+        QCOMPARE(items[2].textContent, QString("same\r\nthing"));
+        QCOMPARE(QDir(h.fixture.directory() + "/Images").entryList(QDir::Files).size(), 1);
+    }
+}
+
+void TestCapture::failedInsertRemovesTheCapturedFiles()
+{
+    Harness h;
+    h.start();
+    RawDatabase db(h.fixture.databasePath());
+    db.exec("CREATE TRIGGER refuse BEFORE INSERT ON clipboard_items BEGIN SELECT RAISE(ABORT, 'full'); END");
+    h.copy({.image = testImage(50, 50)});
+    QVERIFY(h.items().isEmpty());
+    QCOMPARE(QDir(h.fixture.directory() + "/Images").entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(h.fixture.directory() + "/Thumbnails").entryList(QDir::Files), QStringList());
+}
+
+void TestCapture::secretsAreNeverStored()
+{
+    Harness h;
+    auto &model = h.start();
+    h.copy({.image = testImage(20, 20), .text = "hunter2", .concealed = true});
+    QVERIFY(h.items().isEmpty());
+    QCOMPARE(model.pasteboardChangeCount(), h.pasteboard.changeCount());
+    QVERIFY(!QFileInfo::exists(h.fixture.directory() + "/Images"));
+    RawDatabase db(h.fixture.databasePath());
+    QCOMPARE(db.scalar("SELECT count(*) FROM clipboard_items").toInt(), 0);
+}
+
+void TestCapture::thumbnailSizes_data()
+{
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("limit"); // 0: the limit storeImage picks
+    QTest::addColumn<QSize>("thumbnail");
+    QTest::newRow("wider than 3:1") << QSize(4000, 1000) << 1.0 << 0 << QSize(1024, 256);
+    QTest::newRow("exactly 3:1") << QSize(3000, 1000) << 1.0 << 0 << QSize(384, 128);
+    QTest::newRow("never enlarged") << QSize(100, 50) << 1.0 << 0 << QSize(100, 50);
+    QTest::newRow("floored to at least 1") << QSize(2000, 1) << 1.0 << 384 << QSize(384, 1);
+    QTest::newRow("very wide") << QSize(2000, 1) << 1.0 << 0 << QSize(1024, 1);
+    QTest::newRow("tall") << QSize(500, 1000) << 1.0 << 0 << QSize(192, 384);
+    QTest::newRow("points of a 2x image") << QSize(200, 100) << 2.0 << 0 << QSize(100, 50);
+}
+
+void TestCapture::thumbnailSizes()
+{
+    QFETCH(QSize, pixels);
+    QFETCH(qreal, ratio);
+    QFETCH(int, limit);
+    QFETCH(QSize, thumbnail);
+    QImage image = testImage(pixels.width(), pixels.height());
+    image.setDevicePixelRatio(ratio);
+    const auto jpeg = makeThumbnailData(image, limit ? limit : thumbnailMaxDimension(pointSize(image)));
+    QVERIFY(jpeg.ok());
+    QCOMPARE(QImage::fromData(*jpeg, "JPEG").size(), thumbnail);
+    QCOMPARE(pixelDimensions(image), pixels);
+}
+
+void TestCapture::emptyImageFailsToEncode()
+{
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    const auto stored = storeImage(store, QImage(), "x");
+    QVERIFY(!stored.ok());
+    QCOMPARE(stored.error().description(), "The clipboard image could not be encoded.");
+    QCOMPARE(QDir(fixture.directory() + "/Images").entryList(QDir::Files), QStringList());
+}
+
+void TestCapture::failedThumbnailWriteRemovesTheImage()
+{
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    // A folder where the thumbnail should go makes its write fail.
+    QDir().mkpath(fixture.directory() + "/Thumbnails/blocked.jpg");
+    QVERIFY(!storeImage(store, testImage(10, 10), "blocked").ok());
+    QVERIFY(!fixture.exists("Images/blocked.png"));
+}
+
+QTEST_GUILESS_MAIN(TestCapture)
+#include "tst_capture.moc"
