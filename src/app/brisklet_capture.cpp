@@ -1,0 +1,55 @@
+// brisklet-capture: the history store and the capture on the real X11 clipboard,
+// without the panel. Prints one line per capture (type and id, never the content).
+//   --heartbeat   also prints "alive <ms>" every 100 ms, to watch the event loop.
+#include "model/clipboardpanelmodel.h"
+#include "platform/qtscheduler.h"
+#include "platform/x11/x11pasteboard.h"
+#include "platform/x11/x11workspace.h"
+#include "store/clipboardstore.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace brisklet;
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb"); // the X11 clipboard needs the xcb platform
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Brisklet"));
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    auto store = ClipboardStore::open();
+    if (!store) {
+        std::fprintf(stderr, "brisklet-capture: %s\n", qPrintable(store.error().description()));
+        return 1;
+    }
+    x11::X11Pasteboard pasteboard;
+    if (!pasteboard.isWatching()) {
+        std::fprintf(stderr, "brisklet-capture: cannot watch the X11 clipboard\n");
+        return 1;
+    }
+    x11::X11Workspace workspace;
+    QtScheduler scheduler;
+    SystemClock clock;
+
+    ClipboardPanelModel panelModel(**store, pasteboard, workspace, scheduler, clock);
+
+    QObject::connect(&panelModel, &ClipboardPanelModel::itemCaptured, &app, [](const ClipboardItem &item) {
+        std::printf("captured %s %s\n", qPrintable(rawValue(item.type)), qPrintable(item.id));
+    });
+    std::printf("ready\n");
+
+    QTimer heartbeat;
+    QElapsedTimer clockSinceStart;
+    if (app.arguments().contains(QStringLiteral("--heartbeat"))) {
+        clockSinceStart.start();
+        QObject::connect(&heartbeat, &QTimer::timeout, &app,
+                         [&] { std::printf("alive %lld\n", static_cast<long long>(clockSinceStart.elapsed())); });
+        heartbeat.start(100);
+    }
+    return app.exec();
+}

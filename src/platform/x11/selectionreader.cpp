@@ -1,0 +1,342 @@
+#include "selectionreader.h"
+
+#include "xcbsupport.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLoggingCategory>
+
+#include <chrono>
+#include <optional>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <xcb/xfixes.h>
+
+Q_LOGGING_CATEGORY(lcSelection, "brisklet.x11")
+
+namespace brisklet::x11 {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+
+// How long an owner may take to answer one request, and to deliver one part of an
+// incremental transfer; and the most a single format may hold.
+constexpr auto replyTimeout = 1000ms;
+constexpr auto totalTimeout = 5000ms;
+constexpr qsizetype maximumFormatBytes = 512 * 1024 * 1024;
+
+QList<QUrl> parseUriList(const QByteArray &data)
+{
+    QList<QUrl> urls;
+    for (QByteArray line : data.split('\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
+        if (!url.isValid() || !url.isLocalFile())
+            continue; // links and other schemes are not file references
+        const QString path = url.toLocalFile();
+        if (QFileInfo(path).isDir() && !path.endsWith(QLatin1Char('/')))
+            url = QUrl::fromLocalFile(path + QLatin1Char('/'));
+        urls.append(url);
+    }
+    return urls;
+}
+
+} // namespace
+
+class SelectionReader::Worker {
+public:
+    Worker(SelectionReader &owner, std::function<void(ClipboardSnapshot)> deliver)
+        : m_owner(owner), m_deliver(std::move(deliver))
+    {
+    }
+
+    bool setUp()
+    {
+        if (!m_x.isValid() || m_x.root() == XCB_NONE)
+            return false;
+        xcb_connection_t *c = m_x.get();
+        const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+        if (!xfixes || !xfixes->present)
+            return false;
+        m_xfixesEvent = xfixes->first_event;
+        XcbPointer<xcb_xfixes_query_version_reply_t>(
+            xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+
+        m_window = xcb_generate_id(c);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_x.root(), -10, -10, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        m_clipboard = m_x.atom("CLIPBOARD");
+        m_property = m_x.atom("BRISKLET_SELECTION");
+        xcb_xfixes_select_selection_input(c, m_window, m_clipboard,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        // Whatever is on the clipboard already is read first.
+        XcbPointer<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboard), nullptr));
+        if (owner && owner->owner != XCB_NONE)
+            m_pendingOwner = OwnerChange{owner->owner, XCB_CURRENT_TIME};
+        xcb_flush(c);
+        return true;
+    }
+
+    void run(int wakeFd)
+    {
+        m_wakeFd = wakeFd;
+        while (!m_stopping) {
+            if (m_pendingOwner) {
+                const OwnerChange change = *std::exchange(m_pendingOwner, std::nullopt);
+                readOwner(change);
+                continue;
+            }
+            waitForEvents(std::nullopt);
+        }
+    }
+
+private:
+    struct OwnerChange {
+        xcb_window_t owner;
+        xcb_timestamp_t time;
+    };
+
+    // Handles queued events and waits for more until `deadline` (or forever).
+    // Returns false when the wait ended without events (deadline or stop).
+    bool waitForEvents(std::optional<Clock::time_point> deadline)
+    {
+        xcb_connection_t *c = m_x.get();
+        if (dispatchQueued())
+            return true;
+        pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        int timeout = -1;
+        if (deadline)
+            timeout = int(std::max<qint64>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   *deadline - Clock::now()).count()));
+        if (::poll(fds, 2, timeout) <= 0)
+            return false;
+        if (fds[1].revents) {
+            m_stopping = true;
+            return false;
+        }
+        if (xcb_connection_has_error(c)) {
+            m_stopping = true;
+            return false;
+        }
+        return dispatchQueued();
+    }
+
+    bool dispatchQueued()
+    {
+        bool any = false;
+        while (XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(m_x.get())}) {
+            any = true;
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+                const auto *notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t *>(event.get());
+                m_pendingOwner = OwnerChange{notify->owner, notify->selection_timestamp};
+            } else if (type == XCB_SELECTION_NOTIFY) {
+                m_selectionNotify.reset(reinterpret_cast<xcb_selection_notify_event_t *>(event.release()));
+            } else if (type == XCB_PROPERTY_NOTIFY) {
+                const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(event.get());
+                if (notify->atom == m_property && notify->state == XCB_PROPERTY_NEW_VALUE)
+                    m_propertyArrived = true;
+            }
+        }
+        return any;
+    }
+
+    bool isOwnWrite(xcb_window_t owner)
+    {
+        // Our own write may still be on its way to recording its owner window.
+        const auto until = Clock::now() + 200ms;
+        while (m_owner.m_ownWritesInProgress > 0 && Clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        return owner == m_owner.m_ownOwner;
+    }
+
+    void readOwner(const OwnerChange &change)
+    {
+        if (change.owner == XCB_NONE || isOwnWrite(change.owner))
+            return; // an owner that left holds no content; our own writes are known
+        m_time = change.time;
+        m_deadline = Clock::now() + totalTimeout;
+
+        const std::optional<QByteArray> targetData = convert(m_x.atom("TARGETS"));
+        if (!targetData || targetData->size() < int(sizeof(xcb_atom_t)))
+            return; // no formats: not content
+        QList<QByteArray> targets;
+        const auto *atoms = reinterpret_cast<const xcb_atom_t *>(targetData->constData());
+        for (qsizetype i = 0; i < targetData->size() / qsizetype(sizeof(xcb_atom_t)); ++i)
+            targets << m_x.atomName(atoms[i]);
+
+        ClipboardSnapshot snapshot;
+        if (targets.contains("x-kde-passwordManagerHint")) {
+            const auto hint = convert(m_x.atom("x-kde-passwordManagerHint"));
+            if (superseded())
+                return;
+            snapshot.concealed = hint && hint->trimmed() == "secret";
+        }
+        if (!snapshot.concealed)
+            readContent(targets, snapshot);
+        if (superseded())
+            return;
+        m_deliver(std::move(snapshot));
+    }
+
+    // The content in the order capture prefers it; later formats are read only when
+    // the earlier ones hold nothing.
+    void readContent(const QList<QByteArray> &targets, ClipboardSnapshot &snapshot)
+    {
+        if (targets.contains("text/uri-list")) {
+            if (const auto data = convert(m_x.atom("text/uri-list")))
+                snapshot.fileURLs = parseUriList(*data);
+            if (!snapshot.fileURLs.isEmpty() || superseded())
+                return;
+        }
+        if (const QByteArray imageTarget = preferredImageTarget(targets); !imageTarget.isEmpty()) {
+            if (const auto data = convert(m_x.atom(imageTarget.constData())))
+                snapshot.image = QImage::fromData(*data);
+            if (!snapshot.image.isNull() || superseded())
+                return;
+        }
+        for (const char *target : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "STRING"}) {
+            if (!targets.contains(target))
+                continue;
+            if (const auto data = convert(m_x.atom(target))) {
+                const bool latin1 = qstrcmp(target, "STRING") == 0 || qstrcmp(target, "text/plain") == 0;
+                snapshot.text = latin1 ? QString::fromLatin1(*data) : QString::fromUtf8(*data);
+                return;
+            }
+            if (superseded())
+                return;
+        }
+    }
+
+    static QByteArray preferredImageTarget(const QList<QByteArray> &targets)
+    {
+        if (targets.contains("image/png"))
+            return "image/png";
+        const QList<QByteArray> decodable = QImageReader::supportedMimeTypes();
+        for (const QByteArray &target : targets) {
+            if (target.startsWith("image/") && decodable.contains(target))
+                return target;
+        }
+        return {};
+    }
+
+    // A newer owner arrived, or the application is stopping: drop the current read.
+    bool superseded() const { return m_pendingOwner.has_value() || m_stopping; }
+
+    // Asks the owner for one format and waits (bounded) for all of it.
+    std::optional<QByteArray> convert(xcb_atom_t target)
+    {
+        xcb_connection_t *c = m_x.get();
+        m_selectionNotify.reset();
+        m_propertyArrived = false;
+        xcb_delete_property(c, m_window, m_property);
+        xcb_convert_selection(c, m_window, m_clipboard, target, m_property, m_time);
+        xcb_flush(c);
+
+        const auto replyBy = std::min(Clock::now() + replyTimeout, m_deadline);
+        while (!m_selectionNotify && !superseded()) {
+            if (!waitForEvents(replyBy) && Clock::now() >= replyBy)
+                break;
+        }
+        if (!m_selectionNotify || superseded()) {
+            qCDebug(lcSelection) << "clipboard owner did not answer for" << m_x.atomName(target);
+            return std::nullopt;
+        }
+        if (m_selectionNotify->property == XCB_NONE)
+            return std::nullopt; // refused
+        m_propertyArrived = false;
+        xcb_atom_t type = XCB_NONE;
+        QByteArray data = takeProperty(&type);
+        if (type != m_x.atom("INCR"))
+            return data;
+        return readIncrementally();
+    }
+
+    QByteArray takeProperty(xcb_atom_t *type)
+    {
+        xcb_connection_t *c = m_x.get();
+        XcbPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            c, xcb_get_property(c, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+            nullptr));
+        if (!reply)
+            return {};
+        *type = reply->type;
+        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
+    }
+
+    // INCR: the owner sends parts, each when we delete the previous one, and an empty
+    // part at the end.
+    std::optional<QByteArray> readIncrementally()
+    {
+        QByteArray data;
+        for (;;) {
+            const auto partBy = std::min(Clock::now() + replyTimeout, m_deadline);
+            while (!m_propertyArrived && !superseded()) {
+                if (!waitForEvents(partBy) && Clock::now() >= partBy)
+                    return std::nullopt;
+            }
+            if (superseded())
+                return std::nullopt;
+            m_propertyArrived = false;
+            xcb_atom_t type = XCB_NONE;
+            const QByteArray part = takeProperty(&type);
+            xcb_flush(m_x.get());
+            if (part.isEmpty())
+                return data;
+            if (data.size() + part.size() > maximumFormatBytes)
+                return std::nullopt;
+            data += part;
+        }
+    }
+
+    SelectionReader &m_owner;
+    std::function<void(ClipboardSnapshot)> m_deliver;
+    XcbConnection m_x;
+    uint8_t m_xfixesEvent = 0;
+    xcb_window_t m_window = XCB_NONE;
+    xcb_atom_t m_clipboard = XCB_NONE;
+    xcb_atom_t m_property = XCB_NONE;
+    xcb_timestamp_t m_time = XCB_CURRENT_TIME;
+    Clock::time_point m_deadline;
+    int m_wakeFd = -1;
+    bool m_stopping = false;
+    std::optional<OwnerChange> m_pendingOwner;
+    XcbPointer<xcb_selection_notify_event_t> m_selectionNotify;
+    bool m_propertyArrived = false;
+};
+
+SelectionReader::SelectionReader(std::function<void(ClipboardSnapshot)> deliver)
+    : m_worker(std::make_unique<Worker>(*this, std::move(deliver)))
+{
+    if (!m_worker->setUp()) {
+        qCWarning(lcSelection) << "cannot watch the clipboard: no X display with XFIXES";
+        return;
+    }
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC);
+    m_started = true;
+    m_thread = std::thread([this] { m_worker->run(m_wakeFd); });
+}
+
+SelectionReader::~SelectionReader()
+{
+    if (m_started) {
+        const uint64_t one = 1;
+        (void)!::write(m_wakeFd, &one, sizeof one);
+        m_thread.join();
+        ::close(m_wakeFd);
+    }
+}
+
+} // namespace brisklet::x11

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include <xcb/xcb.h>
+
+namespace brisklet::x11 {
+
+// What another application put on the clipboard, read completely.
+struct ClipboardSnapshot {
+    QList<QUrl> fileURLs{};
+    QImage image{};
+    std::optional<QString> text{};
+    bool concealed = false;
+};
+
+// Watches the CLIPBOARD selection on a connection and thread of its own and reads
+// every new owner's content there, each transfer bounded in time, so that an owner
+// that stalls or dies never holds up the application's event loop.
+class SelectionReader {
+public:
+    // `deliver` runs on the reader's thread with each complete snapshot, in order.
+    explicit SelectionReader(std::function<void(ClipboardSnapshot)> deliver);
+    ~SelectionReader();
+    SelectionReader(const SelectionReader &) = delete;
+    SelectionReader &operator=(const SelectionReader &) = delete;
+
+    bool isRunning() const { return m_started; }
+
+    // Brackets a write of the application's own: the owner change it causes is not
+    // read back. `owner` is the window that then owns the selection.
+    void beginOwnWrite() { ++m_ownWritesInProgress; }
+    void endOwnWrite(xcb_window_t owner)
+    {
+        m_ownOwner = owner;
+        --m_ownWritesInProgress;
+    }
+
+private:
+    class Worker;
+    std::unique_ptr<Worker> m_worker;
+    std::atomic<int> m_ownWritesInProgress{0};
+    std::atomic<xcb_window_t> m_ownOwner{XCB_NONE};
+    bool m_started = false;
+    int m_wakeFd = -1;
+    std::thread m_thread;
+};
+
+} // namespace brisklet::x11

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/pasteboard.h"
+#include "platform/x11/selectionreader.h"
+
+#include <memory>
+
+class QMimeData;
+
+namespace brisklet::x11 {
+
+// The CLIPBOARD selection. Other applications' content is read on the selection
+// reader's thread and published here as a complete snapshot before the change count
+// moves; our own writes go through QClipboard, which serves them to other
+// applications. Needs a QGuiApplication on the xcb platform.
+class X11Pasteboard final : public Pasteboard {
+    Q_OBJECT
+
+public:
+    explicit X11Pasteboard(QObject *parent = nullptr);
+    ~X11Pasteboard() override;
+
+    // False when no X display with XFIXES could be watched.
+    bool isWatching() const { return m_reader && m_reader->isRunning(); }
+
+    qint64 changeCount() const override { return m_changeCount; }
+    QList<QUrl> readFileURLs() const override { return m_snapshot.fileURLs; }
+    QImage readImage() const override { return m_snapshot.image; }
+    std::optional<QString> readString() const override { return m_snapshot.text; }
+    bool isConcealed() const override { return m_snapshot.concealed; }
+
+    qint64 clear() override;
+    qint64 writeString(const QString &text) override;
+    qint64 writeFileURLs(const QList<QUrl> &urls) override;
+    qint64 writeImage(const QImage &image) override;
+
+private:
+    void publish(ClipboardSnapshot snapshot);
+    qint64 write(QMimeData *data, ClipboardSnapshot written);
+
+    std::unique_ptr<SelectionReader> m_reader;
+    ClipboardSnapshot m_snapshot;
+    qint64 m_changeCount = 0;
+};
+
+} // namespace brisklet::x11

@@ -1,0 +1,64 @@
+#include "xcbsupport.h"
+
+namespace brisklet::x11 {
+
+XcbConnection::XcbConnection()
+{
+    int screenNumber = 0;
+    m_connection = xcb_connect(nullptr, &screenNumber);
+    if (!isValid())
+        return;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (screens.rem)
+        m_root = screens.data->root;
+}
+
+XcbConnection::~XcbConnection()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+xcb_atom_t XcbConnection::atom(const char *name)
+{
+    const QByteArray key(name);
+    if (const auto it = m_atoms.constFind(key); it != m_atoms.constEnd())
+        return *it;
+    XcbPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(key.size()), key.constData()), nullptr));
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    m_atoms.insert(key, atom);
+    m_names.insert(atom, key);
+    return atom;
+}
+
+QByteArray XcbConnection::atomName(xcb_atom_t atom)
+{
+    if (const auto it = m_names.constFind(atom); it != m_names.constEnd())
+        return *it;
+    XcbPointer<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr));
+    QByteArray name;
+    if (reply)
+        name = QByteArray(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+    m_names.insert(atom, name);
+    return name;
+}
+
+QByteArray XcbConnection::property(xcb_window_t window, xcb_atom_t property, xcb_atom_t *type)
+{
+    XcbPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+        nullptr));
+    if (!reply)
+        return {};
+    if (type)
+        *type = reply->type;
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+} // namespace brisklet::x11
