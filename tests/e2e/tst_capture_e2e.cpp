@@ -1,0 +1,213 @@
+// The capture on a real X server: xclip and helper programs copy, brisklet-capture
+// stores into a real database.
+#include "integration/storetestsupport.h"
+#include "xsession.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QtTest>
+
+using namespace brisklet::test;
+
+namespace {
+
+QImage pattern(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    return image;
+}
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestCaptureEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void textLinkAndSnippet_data();
+    void textLinkAndSnippet();
+    void sameTextTwiceStaysOneItem();
+    void fileReferencesWithImagePreview();
+    void imageBecomesPngAndThumbnail();
+    void secretLeavesNoTrace();
+    void silentOwnerDoesNotStallTheEventLoop();
+
+private:
+    void copy(const QByteArray &target, const QByteArray &data);
+    // Waits for the n-th "captured" line of the program (counting from 1).
+    bool waitForCaptures(int count);
+    int captures() const { return int(m_output.count("captured ")); }
+    QList<QVariantList> rows(const QString &sql, const QVariantList &bindings = {});
+
+    std::unique_ptr<XSession> m_session;
+    QTemporaryDir m_data;
+    QTemporaryDir m_files;
+    QProcess *m_brisklet = nullptr;
+    QByteArray m_output;
+};
+
+void TestCaptureEndToEnd::initTestCase()
+{
+    m_session = std::make_unique<XSession>();
+    QVERIFY2(m_session->isValid(), "Xvfb did not start");
+    QProcessEnvironment env = m_session->environment();
+    env.insert("BRISKLET_DATA_DIR", m_data.path());
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    m_brisklet = &m_session->start(BRISKLET_CAPTURE_BINARY, {"--heartbeat"}, env);
+    connect(m_brisklet, &QProcess::readyReadStandardOutput, this,
+            [this] { m_output += m_brisklet->readAllStandardOutput(); });
+    QVERIFY(QTest::qWaitFor([this] { return m_output.contains("ready\n"); }, 10000));
+}
+
+void TestCaptureEndToEnd::cleanupTestCase()
+{
+    m_session.reset();
+}
+
+void TestCaptureEndToEnd::copy(const QByteArray &target, const QByteArray &data)
+{
+    QCOMPARE(m_session->run("xclip", {"-selection", "clipboard", "-t", target, "-i"}, data), 0);
+}
+
+bool TestCaptureEndToEnd::waitForCaptures(int count)
+{
+    return QTest::qWaitFor([&] { return captures() >= count; }, 5000);
+}
+
+QList<QVariantList> TestCaptureEndToEnd::rows(const QString &sql, const QVariantList &bindings)
+{
+    RawDatabase db(m_data.filePath("brisklet.sqlite"));
+    return db.rows(sql, bindings);
+}
+
+void TestCaptureEndToEnd::textLinkAndSnippet_data()
+{
+    QTest::addColumn<QByteArray>("copied");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("text") << QByteArray("Remember the milk") << "text";
+    QTest::newRow("link") << QByteArray("https://example.org/docs?page=2") << "url";
+    QTest::newRow("snippet") << QByteArray("first line\nsecond line") << "code";
+    QTest::newRow("unicode") << QByteArray("Grüße, 世界") << "text";
+}
+
+void TestCaptureEndToEnd::textLinkAndSnippet()
+{
+    QFETCH(QByteArray, copied);
+    QFETCH(QString, type);
+    const int before = captures();
+    copy("UTF8_STRING", copied);
+    QVERIFY(waitForCaptures(before + 1));
+    const auto found = rows("SELECT type FROM clipboard_items WHERE text_content = ?", {QString::fromUtf8(copied)});
+    QCOMPARE(found, (QList<QVariantList>{{type}}));
+}
+
+void TestCaptureEndToEnd::sameTextTwiceStaysOneItem()
+{
+    const int before = captures();
+    copy("UTF8_STRING", "said twice");
+    copy("UTF8_STRING", "in between");
+    copy("UTF8_STRING", "said twice");
+    QVERIFY(waitForCaptures(before + 3));
+    QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE text_content = 'said twice'")[0][0].toInt(), 1);
+}
+
+void TestCaptureEndToEnd::fileReferencesWithImagePreview()
+{
+    QFile text(m_files.filePath("notes.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("0123456789");
+    text.close();
+    const QString picture = m_files.filePath("holiday photo.png");
+    QVERIFY(pattern(640, 480).save(picture, "PNG"));
+    const QByteArray list = QUrl::fromLocalFile(text.fileName()).toEncoded() + "\r\n" +
+                            QUrl::fromLocalFile(picture).toEncoded() + "\r\n";
+    const int before = captures();
+    copy("text/uri-list", list);
+    QVERIFY(waitForCaptures(before + 1));
+
+    const auto found = rows("SELECT type, text_content, width, height, size_bytes, image_path, "
+                            "thumbnail_path, image_text_status FROM clipboard_items WHERE type = 'file'");
+    QCOMPARE(found.size(), 1);
+    const QVariantList row = found[0];
+    QCOMPARE(row[1].toString(), "notes.txt, holiday photo.png");
+    QCOMPARE(row[2].toInt(), 640);
+    QCOMPARE(row[3].toInt(), 480);
+    QCOMPARE(row[4].toLongLong(), 10 + QFileInfo(picture).size());
+    QCOMPARE(row[7].toString(), "pending");
+    QCOMPARE(QImageReader(m_data.filePath(row[5].toString())).size(), QSize(640, 480));
+    QCOMPARE(QImageReader(m_data.filePath(row[6].toString())).size(), QSize(384, 288));
+}
+
+void TestCaptureEndToEnd::imageBecomesPngAndThumbnail()
+{
+    const int before = captures();
+    copy("image/png", pngBytes(pattern(1200, 300)));
+    QVERIFY(waitForCaptures(before + 1));
+    const auto found = rows("SELECT width, height, size_bytes, image_path, thumbnail_path "
+                            "FROM clipboard_items WHERE type = 'image'");
+    QCOMPARE(found.size(), 1);
+    const QString png = m_data.filePath(found[0][3].toString());
+    QCOMPARE(QImageReader(png).format(), "png");
+    QCOMPARE(QImageReader(png).size(), QSize(1200, 300));
+    QCOMPARE(found[0][2].toLongLong(), QFileInfo(png).size());
+    QCOMPARE(QImageReader(m_data.filePath(found[0][4].toString())).size(), QSize(1024, 256));
+}
+
+void TestCaptureEndToEnd::secretLeavesNoTrace()
+{
+    QProcess &owner = m_session->start(CLIPBOARD_OWNER_BINARY, {"secret", "hunter2-pass"});
+    QVERIFY(owner.waitForReadyRead(5000));
+    // A copy after the secret is read after it: once it is stored, the secret was seen.
+    const int before = captures();
+    copy("UTF8_STRING", "after the secret");
+    QVERIFY(waitForCaptures(before + 1));
+    QCOMPARE(captures(), before + 1);
+    QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE text_content LIKE '%hunter2%'")[0][0].toInt(), 0);
+    QFile database(m_data.filePath("brisklet.sqlite"));
+    QVERIFY(database.open(QIODevice::ReadOnly));
+    QVERIFY(!database.readAll().contains("hunter2"));
+}
+
+void TestCaptureEndToEnd::silentOwnerDoesNotStallTheEventLoop()
+{
+    QProcess &owner = m_session->start(CLIPBOARD_OWNER_BINARY, {"silent"});
+    QVERIFY(owner.waitForReadyRead(5000));
+    const qsizetype stallStart = m_output.size();
+    QTest::qWait(1500); // the owner keeps Brisklet's request unanswered all this time
+    const int before = captures();
+    copy("UTF8_STRING", "after the silent owner");
+    QVERIFY(waitForCaptures(before + 1));
+    QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE text_content = 'after the silent owner'")[0][0].toInt(), 1);
+
+    // The event loop ticked every 100 ms throughout.
+    qint64 previous = -1;
+    qint64 longestGap = 0;
+    int ticks = 0;
+    for (const QByteArray &line : m_output.mid(stallStart).split('\n')) {
+        if (!line.startsWith("alive "))
+            continue;
+        const qint64 at = line.mid(6).toLongLong();
+        if (previous >= 0)
+            longestGap = std::max(longestGap, at - previous);
+        previous = at;
+        ++ticks;
+    }
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QVERIFY2(longestGap < 400, qPrintable(QString("longest gap %1 ms").arg(longestGap)));
+}
+
+QTEST_GUILESS_MAIN(TestCaptureEndToEnd)
+#include "tst_capture_e2e.moc"

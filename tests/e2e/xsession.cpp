@@ -1,0 +1,97 @@
+#include "xsession.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <signal.h>
+
+namespace brisklet::test {
+
+XSession::XSession(bool compositing)
+{
+    m_server = std::make_unique<QProcess>();
+    // -displayfd picks a free display number and writes it to our pipe.
+    m_server->start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1920x1080x24",
+                                             "-nolisten", "tcp", "-noreset"});
+    if (!m_server->waitForStarted(5000))
+        return;
+    QByteArray number;
+    QDeadlineTimer deadline(10000);
+    while (!number.contains('\n') && !deadline.hasExpired() && m_server->state() == QProcess::Running) {
+        m_server->waitForReadyRead(100);
+        number += m_server->readAllStandardOutput();
+    }
+    if (!number.contains('\n'))
+        return;
+    m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    start(QStringLiteral("openbox"), {"--sm-disable"});
+    if (compositing)
+        start(QStringLiteral("xcompmgr"), {});
+    // The window manager is up once it owns its selection.
+    const QString wmSelection = QStringLiteral("WM_S0");
+    for (QDeadlineTimer wmDeadline(5000); !wmDeadline.hasExpired(); QThread::msleep(20)) {
+        QProcess probe;
+        probe.setProcessEnvironment(environment());
+        probe.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+        probe.waitForFinished(2000);
+        if (probe.readAllStandardOutput().contains("window id"))
+            break;
+    }
+}
+
+XSession::~XSession()
+{
+    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
+        (*it)->terminate();
+        if (!(*it)->waitForFinished(2000)) {
+            (*it)->kill();
+            (*it)->waitForFinished(2000);
+        }
+    }
+    if (m_server) {
+        m_server->terminate();
+        if (!m_server->waitForFinished(3000)) {
+            m_server->kill();
+            m_server->waitForFinished(2000);
+        }
+    }
+}
+
+QProcessEnvironment XSession::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return env;
+}
+
+QProcess &XSession::start(const QString &program, const QStringList &arguments,
+                          const QProcessEnvironment &environment)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
+    process->start(program, arguments);
+    process->waitForStarted(5000);
+    m_processes.push_back(std::move(process));
+    return *m_processes.back();
+}
+
+int XSession::run(const QString &program, const QStringList &arguments, const QByteArray &input)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000))
+        return -1;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitCode();
+}
+
+} // namespace brisklet::test

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace brisklet::test {
+
+// A private X display (Xvfb) with a window manager, and the processes a test starts
+// on it; everything is stopped when the session goes.
+class XSession {
+public:
+    explicit XSession(bool compositing = false);
+    ~XSession();
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+
+    bool isValid() const { return !m_display.isEmpty(); }
+    QString display() const { return m_display; }
+    QProcessEnvironment environment() const;
+
+    // Starts a program on the display; it is killed with the session.
+    QProcess &start(const QString &program, const QStringList &arguments,
+                    const QProcessEnvironment &environment);
+    QProcess &start(const QString &program, const QStringList &arguments)
+    {
+        return start(program, arguments, environment());
+    }
+    // Runs a program to its end (at most 10 s), feeding it `input`; returns its exit code.
+    int run(const QString &program, const QStringList &arguments, const QByteArray &input = {});
+
+private:
+    std::unique_ptr<QProcess> m_server;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+    QString m_display;
+};
+
+} // namespace brisklet::test
