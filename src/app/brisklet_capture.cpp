@@ -1,5 +1,6 @@
 // brisklet-capture: the history store and the capture on the real X11 clipboard,
-// without the panel. Prints one line per capture (type and id, never the content).
+// without the panel. Prints one line per capture: type, id and the milliseconds the
+// main thread spent on it (never the content).
 //   --heartbeat   also prints "alive <ms>" every 100 ms, to watch the event loop.
 #include "model/clipboardpanelmodel.h"
 #include "platform/qtscheduler.h"
@@ -36,10 +37,13 @@ int main(int argc, char **argv)
     QtScheduler scheduler;
     SystemClock clock;
 
+    // Connected before the model, so it runs before the capture a new snapshot starts.
+    QElapsedTimer captureTime;
+    QObject::connect(&pasteboard, &Pasteboard::contentChanged, &app, [&] { captureTime.start(); });
     ClipboardPanelModel panelModel(**store, pasteboard, workspace, scheduler, clock);
-
-    QObject::connect(&panelModel, &ClipboardPanelModel::itemCaptured, &app, [](const ClipboardItem &item) {
-        std::printf("captured %s %s\n", qPrintable(rawValue(item.type)), qPrintable(item.id));
+    QObject::connect(&panelModel, &ClipboardPanelModel::itemCaptured, &app, [&](const ClipboardItem &item) {
+        const double ms = captureTime.isValid() ? double(captureTime.nsecsElapsed()) / 1e6 : 0.0;
+        std::printf("captured %s %s %.2f\n", qPrintable(rawValue(item.type)), qPrintable(item.id), ms);
     });
     std::printf("ready\n");
 

@@ -116,7 +116,7 @@ std::optional<NewClipboardItem> ClipboardPanelModel::makeImageItem(const QImage 
 {
     item.id = newItemID();
     item.type = ClipboardItemType::image;
-    auto stored = storeImage(m_store, image, item.id);
+    auto stored = storeImage(m_store, image, item.id, m_pasteboard.readImagePNG());
     if (!stored)
         return std::nullopt; // an image that cannot be stored is not captured at all
     const QSize pixels = pixelDimensions(image);

@@ -1,5 +1,7 @@
 #include "imageassets.h"
 
+#include "platform/imageencoding.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
@@ -63,7 +65,10 @@ int thumbnailMaxDimension(QSizeF size)
 
 ImageResult<QByteArray> encodePNGData(const QImage &image)
 {
-    return encode(image, "png", -1);
+    QByteArray png = encodeLosslessPNG(image);
+    if (png.isEmpty())
+        return encodingFailed;
+    return png;
 }
 
 ImageResult<QByteArray> makeThumbnailData(const QImage &image, int limit)
@@ -90,12 +95,12 @@ ImageResult<QByteArray> makeThumbnailData(const QImage &image, int limit)
 }
 
 ImageResult<StoredClipboardImage> storeImage(const ClipboardStore &store, const QImage &image,
-                                             const QString &baseName)
+                                             const QString &baseName, const QByteArray &pngData)
 {
     auto locations = store.makeImageAssetLocations(baseName);
     if (!locations)
         return ImageAssetError{{}, locations.error().description()};
-    auto png = encodePNGData(image);
+    auto png = pngData.isEmpty() ? encodePNGData(image) : ImageResult<QByteArray>(pngData);
     if (!png)
         return png.error();
     auto thumbnail = makeThumbnailData(image, thumbnailMaxDimension(pointSize(image)));

@@ -39,7 +39,8 @@ int thumbnailMaxDimension(QSizeF pointSize);
 QSizeF pointSize(const QImage &image);
 QSize pixelDimensions(const QImage &image);
 
-// Lossless PNG of the image; the same pixels always give the same bytes.
+// Lossless PNG of the image (encodeLosslessPNG); the same pixels always give the
+// same bytes.
 ImageResult<QByteArray> encodePNGData(const QImage &image);
 // A JPEG (quality 82) of the image scaled smoothly to fit `limit` points, never
 // enlarged, each side floored and at least 1.
@@ -47,7 +48,8 @@ ImageResult<QByteArray> makeThumbnailData(const QImage &image, int limit);
 // Encodes the image and its thumbnail and writes both atomically (owner-only) as
 // "Images/<baseName>.png" and "Thumbnails/<baseName>.jpg"; a failed write leaves
 // neither file behind.
+// `pngData`, when given, is the image already encoded by encodePNGData.
 ImageResult<StoredClipboardImage> storeImage(const ClipboardStore &store, const QImage &image,
-                                             const QString &baseName);
+                                             const QString &baseName, const QByteArray &pngData = {});
 
 } // namespace brisklet

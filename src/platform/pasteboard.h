@@ -29,6 +29,9 @@ public:
     // The image of the current content; a null image when there is none or it
     // cannot be decoded.
     virtual QImage readImage() const = 0;
+    // readImage() as encodeLosslessPNG would encode it, prepared where it costs the
+    // main thread nothing; empty when there is no image.
+    virtual QByteArray readImagePNG() const = 0;
     // The plain text of the current content; nullopt when there is none.
     virtual std::optional<QString> readString() const = 0;
     // True when the owner marked the content as a secret (a password manager's

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/imageencoding.h"
 #include "platform/pasteboard.h"
 
 namespace brisklet::test {
@@ -26,6 +27,7 @@ public:
     qint64 changeCount() const override { return m_changeCount; }
     QList<QUrl> readFileURLs() const override { ++reads; return m_content.fileURLs; }
     QImage readImage() const override { ++reads; return m_content.image; }
+    QByteArray readImagePNG() const override { return encodeLosslessPNG(m_content.image); }
     std::optional<QString> readString() const override { ++reads; return m_content.text; }
     bool isConcealed() const override { return m_content.concealed; }
 

@@ -2,6 +2,8 @@
 
 #include "xcbsupport.h"
 
+#include "platform/imageencoding.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
@@ -203,7 +205,13 @@ private:
         if (const QByteArray imageTarget = preferredImageTarget(targets); !imageTarget.isEmpty()) {
             if (const auto data = convert(m_x.atom(imageTarget.constData())))
                 snapshot.image = QImage::fromData(*data);
-            if (!snapshot.image.isNull() || superseded())
+            if (!snapshot.image.isNull()) {
+                // Encoding a large screenshot takes hundreds of milliseconds: here,
+                // not on the main thread.
+                snapshot.imagePNG = encodeLosslessPNG(snapshot.image);
+                return;
+            }
+            if (superseded())
                 return;
         }
         for (const char *target : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "STRING"}) {

@@ -19,6 +19,7 @@ namespace brisklet::x11 {
 struct ClipboardSnapshot {
     QList<QUrl> fileURLs{};
     QImage image{};
+    QByteArray imagePNG{}; // `image` encoded by encodeLosslessPNG
     std::optional<QString> text{};
     bool concealed = false;
 };

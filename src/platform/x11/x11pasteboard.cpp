@@ -95,7 +95,7 @@ qint64 X11Pasteboard::writeImage(const QImage &image)
 {
     auto *data = new QMimeData;
     data->setImageData(image);
-    return write(data, {.image = image});
+    return write(data, {.image = image, .imagePNG = {}});
 }
 
 } // namespace brisklet::x11

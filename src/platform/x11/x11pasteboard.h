@@ -26,6 +26,7 @@ public:
     qint64 changeCount() const override { return m_changeCount; }
     QList<QUrl> readFileURLs() const override { return m_snapshot.fileURLs; }
     QImage readImage() const override { return m_snapshot.image; }
+    QByteArray readImagePNG() const override { return m_snapshot.imagePNG; }
     std::optional<QString> readString() const override { return m_snapshot.text; }
     bool isConcealed() const override { return m_snapshot.concealed; }
 
