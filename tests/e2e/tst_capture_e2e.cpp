@@ -40,6 +40,8 @@ private slots:
     void textLinkAndSnippet_data();
     void textLinkAndSnippet();
     void sameTextTwiceStaysOneItem();
+    void largeTextArrivesInParts();
+    void sourceIsTheActiveWindowsApplication();
     void fileReferencesWithImagePreview();
     void imageBecomesPngAndThumbnail();
     void secretLeavesNoTrace();
@@ -122,6 +124,39 @@ void TestCaptureEndToEnd::sameTextTwiceStaysOneItem()
     copy("UTF8_STRING", "said twice");
     QVERIFY(waitForCaptures(before + 3));
     QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE text_content = 'said twice'")[0][0].toInt(), 1);
+}
+
+void TestCaptureEndToEnd::largeTextArrivesInParts()
+{
+    // Far above what fits in one property: xclip sends it incrementally.
+    QByteArray large;
+    for (int i = 0; large.size() < 3 * 1024 * 1024; ++i)
+        large += "line " + QByteArray::number(i) + " of a long log\n";
+    const int before = captures();
+    copy("UTF8_STRING", large);
+    QVERIFY(waitForCaptures(before + 1));
+    const auto found = rows("SELECT length(text_content), type FROM clipboard_items WHERE text_content LIKE 'line 0 of a long log%'");
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0][0].toLongLong(), qint64(large.trimmed().size()));
+    QCOMPARE(found[0][1].toString(), "code");
+}
+
+void TestCaptureEndToEnd::sourceIsTheActiveWindowsApplication()
+{
+    QProcess &window = m_session->start("xmessage", {"-name", "briskletprobe", "source window"});
+    Q_UNUSED(window);
+    QVERIFY(QTest::qWaitFor([this] {
+        QProcess probe;
+        probe.setProcessEnvironment(m_session->environment());
+        probe.start("sh", {"-c", "xprop -id $(xdotool getactivewindow) WM_CLASS"});
+        probe.waitForFinished(2000);
+        return probe.readAllStandardOutput().contains("\"Xmessage\"");
+    }, 5000));
+    const int before = captures();
+    copy("UTF8_STRING", "copied in the message window");
+    QVERIFY(waitForCaptures(before + 1));
+    QCOMPARE(rows("SELECT source_app FROM clipboard_items WHERE text_content = 'copied in the message window'"),
+             (QList<QVariantList>{{"Xmessage"}}));
 }
 
 void TestCaptureEndToEnd::fileReferencesWithImagePreview()
