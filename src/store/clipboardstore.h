@@ -85,6 +85,9 @@ public:
     // How a search picks its path; the defaults suit histories of any size, and tests
     // narrow them to drive every path on a small database.
     struct SearchTuning {
+        // The first, short read in list order (a few hundred rows) that serves words
+        // common enough to fill the page at once.
+        int headInstructions = 5000;
         // Up to this many trigram-index candidates are fetched and sorted; a literal
         // with more is common enough that reading the list in order fills the page sooner.
         int indexedCandidateLimit = 5000;

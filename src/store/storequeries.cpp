@@ -184,6 +184,14 @@ Result<QList<ClipboardItem>> ClipboardStore::searchItems(const QString &query, i
 
     const auto bindPattern = [&](sql::Statement &s) { s.bind(1, pattern).bind(2, limit); };
 
+    // A common word fills the page within the first rows of the list: a short read in
+    // list order answers it before the index is consulted.
+    m_db->setInstructionBudget(m_searchTuning.headInstructions);
+    auto head = listItems(searchOrderedSQL, bindPattern);
+    m_db->setInstructionBudget(0);
+    if (head || !sql::Connection::isInterruption(head.error()))
+        return head;
+
     const QString literal = longestLiteral(trimmed);
     if (literal.toUcs4().size() >= minimumIndexedLength) {
         // The trigram index takes the literal as one quoted phrase: a substring match.

@@ -135,20 +135,24 @@ void TestSearchDifferential::recentListMatchesPlainScan()
 
 void TestSearchDifferential::searchMatchesReference_data()
 {
+    QTest::addColumn<int>("headInstructions");
     QTest::addColumn<int>("candidateLimit");
     QTest::addColumn<int>("scanInstructions");
-    QTest::newRow("default paths") << ClipboardStore::SearchTuning{}.indexedCandidateLimit
-                                   << ClipboardStore::SearchTuning{}.orderedScanInstructions;
-    QTest::newRow("ordered read") << 1 << 100000000;
-    QTest::newRow("ordered read gives up") << 1 << 1000;
+    const ClipboardStore::SearchTuning defaults;
+    QTest::newRow("default paths") << defaults.headInstructions << defaults.indexedCandidateLimit
+                                   << defaults.orderedScanInstructions;
+    QTest::newRow("trigram index") << 1 << defaults.indexedCandidateLimit << defaults.orderedScanInstructions;
+    QTest::newRow("ordered read") << 1 << 1 << 100000000;
+    QTest::newRow("ordered read gives up") << 1 << 1 << 1000;
 }
 
 void TestSearchDifferential::searchMatchesReference()
 {
+    QFETCH(int, headInstructions);
     QFETCH(int, candidateLimit);
     QFETCH(int, scanInstructions);
     auto &store = m_fixture.store();
-    store.setSearchTuning({candidateLimit, scanInstructions});
+    store.setSearchTuning({headInstructions, candidateLimit, scanInstructions});
     QVERIFY(m_queries.size() > 400);
     for (const QString &query : std::as_const(m_queries)) {
         const auto full = store.referenceSearchItems(query, 100000).value();
