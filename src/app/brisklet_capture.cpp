@@ -4,12 +4,14 @@
 //   --heartbeat   also prints "alive <ms>" every 100 ms, to watch the event loop.
 #include "model/clipboardpanelmodel.h"
 #include "platform/qtscheduler.h"
+#include "platform/x11/x11input.h"
 #include "platform/x11/x11pasteboard.h"
 #include "platform/x11/x11workspace.h"
 #include "store/clipboardstore.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QSettings>
 #include <QTimer>
 
 #include <cstdio>
@@ -40,7 +42,11 @@ int main(int argc, char **argv)
     // Connected before the model, so it runs before the capture a new snapshot starts.
     QElapsedTimer captureTime;
     QObject::connect(&pasteboard, &Pasteboard::contentChanged, &app, [&] { captureTime.start(); });
-    ClipboardPanelModel panelModel(**store, pasteboard, workspace, scheduler, clock);
+    x11::X11InputSynthesizer inputSynthesizer;
+    x11::X11InputPermission inputPermission;
+    QSettings settings;
+    ClipboardPanelModel panelModel({**store, pasteboard, workspace, settings, scheduler, clock,
+                                    inputSynthesizer, inputPermission});
     QObject::connect(&panelModel, &ClipboardPanelModel::itemCaptured, &app, [&](const ClipboardItem &item) {
         const double ms = captureTime.isValid() ? double(captureTime.nsecsElapsed()) / 1e6 : 0.0;
         std::printf("captured %s %s %.2f\n", qPrintable(rawValue(item.type)), qPrintable(item.id), ms);

@@ -1,3 +1,4 @@
+#include "fakes/fakeinput.h"
 #include "fakes/fakepasteboard.h"
 #include "fakes/fakeworkspace.h"
 #include "fakes/manualscheduler.h"
@@ -6,6 +7,7 @@
 #include "storetestsupport.h"
 
 #include <QImageReader>
+#include <QSettings>
 #include <QPainter>
 #include <QtTest>
 
@@ -30,13 +32,18 @@ struct Harness {
     FakeWorkspace workspace;
     ManualScheduler scheduler;
     FakeClock clock;
+    FakeInputSynthesizer input;
+    FakeInputPermission permission;
+    QTemporaryDir settingsDir;
+    QSettings settings{settingsDir.filePath("Brisklet.conf"), QSettings::IniFormat};
     std::unique_ptr<ClipboardPanelModel> model;
 
     Harness() { fixture.open(); }
     ClipboardPanelModel &start()
     {
-        model = std::make_unique<ClipboardPanelModel>(fixture.store(), pasteboard, workspace,
-                                                      scheduler, clock);
+        model.reset();
+        model = std::make_unique<ClipboardPanelModel>(PanelModelServices{
+            fixture.store(), pasteboard, workspace, settings, scheduler, clock, input, permission});
         return *model;
     }
     // Another application copies; the poll finds it on its next tick.
@@ -211,26 +218,28 @@ void TestCapture::ownWriteIsSkippedOnce()
 {
     Harness h;
     auto &model = h.start();
-    model.ignorePasteboardChange(h.pasteboard.writeString("our own paste"));
+    h.copy({.text = "to paste"});
+    QVERIFY(model.copySelectedItemToPasteboard());
     const int reads = h.pasteboard.reads;
     h.scheduler.advance(ClipboardPanelModel::pollInterval);
-    QVERIFY(h.items().isEmpty());
+    QCOMPARE(h.items().size(), 1);
     QCOMPARE(h.pasteboard.reads, reads); // an ignored change is not even read
     QCOMPARE(model.ignoredPasteboardChangeCount(), std::nullopt);
     QCOMPARE(model.pasteboardChangeCount(), h.pasteboard.changeCount());
 
     h.copy({.text = "next"});
-    QCOMPARE(h.items().size(), 1);
+    QCOMPARE(h.items().size(), 2);
 }
 
 void TestCapture::staleIgnoredCountLetsUserCopyThrough()
 {
     Harness h;
     auto &model = h.start();
-    const qint64 ours = h.pasteboard.writeString("ours");
-    model.ignorePasteboardChange(ours);
+    h.copy({.text = "ours"});
+    QVERIFY(model.copySelectedItemToPasteboard());
+    const std::optional<qint64> ours = model.ignoredPasteboardChangeCount();
     h.copy({.text = "the user's copy"});
-    QCOMPARE(h.items().size(), 1);
+    QCOMPARE(h.items().size(), 2);
     QCOMPARE(model.ignoredPasteboardChangeCount(), ours);
 }
 

@@ -1,0 +1,85 @@
+#include "panelsettings.h"
+
+#include <QDateTime>
+#include <QSettings>
+
+namespace brisklet {
+
+namespace {
+
+constexpr std::array filterNames{"all", "text", "links", "files", "images", "code"};
+constexpr std::array intervalNames{"one_hour", "one_day", "one_week", "one_month", "never"};
+
+template <typename Enum, typename Names> std::optional<Enum> fromRaw(const QString &raw, const Names &names)
+{
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (raw == QLatin1String(names[i]))
+            return static_cast<Enum>(i);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString rawValue(ClipboardItemFilter filter)
+{
+    return QLatin1String(filterNames[std::size_t(filter)]);
+}
+
+QString rawValue(AutoCleanupInterval interval)
+{
+    return QLatin1String(intervalNames[std::size_t(interval)]);
+}
+
+std::optional<ClipboardItemFilter> clipboardItemFilterFromRaw(const QString &raw)
+{
+    return fromRaw<ClipboardItemFilter>(raw, filterNames);
+}
+
+std::optional<AutoCleanupInterval> autoCleanupIntervalFromRaw(const QString &raw)
+{
+    return fromRaw<AutoCleanupInterval>(raw, intervalNames);
+}
+
+std::optional<QDateTime> autoCleanupCutoff(AutoCleanupInterval interval, const QDateTime &now)
+{
+    const QDateTime local = now.toLocalTime();
+    switch (interval) {
+    case AutoCleanupInterval::oneHour:
+        return local.addSecs(-3600);
+    case AutoCleanupInterval::oneDay:
+        return local.addDays(-1);
+    case AutoCleanupInterval::oneWeek:
+        return local.addDays(-7);
+    case AutoCleanupInterval::oneMonth:
+        return local.addMonths(-1); // clamps to the end of a shorter month
+    case AutoCleanupInterval::never:
+        return std::nullopt;
+    }
+    Q_UNREACHABLE();
+}
+
+bool loadBool(const QSettings &settings, const char *key, bool fallback)
+{
+    const QVariant value = settings.value(QLatin1String(key));
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    // Text-based settings files keep a Bool as the word true or false.
+    if (value.typeId() == QMetaType::QString) {
+        if (value.toString() == QLatin1String("true"))
+            return true;
+        if (value.toString() == QLatin1String("false"))
+            return false;
+    }
+    return fallback;
+}
+
+AutoCleanupInterval loadAutoCleanupInterval(const QSettings &settings)
+{
+    const QVariant value = settings.value(QLatin1String(settingskeys::autoCleanupInterval));
+    if (value.typeId() != QMetaType::QString)
+        return AutoCleanupInterval::never;
+    return autoCleanupIntervalFromRaw(value.toString()).value_or(AutoCleanupInterval::never);
+}
+
+} // namespace brisklet

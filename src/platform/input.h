@@ -1,0 +1,32 @@
+#pragma once
+
+namespace brisklet {
+
+// Sends synthetic input to whichever window has the keyboard focus.
+class InputSynthesizer {
+public:
+    InputSynthesizer() = default;
+    virtual ~InputSynthesizer() = default;
+    InputSynthesizer(const InputSynthesizer &) = delete;
+    InputSynthesizer &operator=(const InputSynthesizer &) = delete;
+
+    // One press and release of the platform's paste chord (Ctrl+V); does nothing when
+    // synthetic input is not possible.
+    virtual void postPasteKeystroke() = 0;
+};
+
+// Whether this process may post synthetic input, and where the user learns to allow it.
+class InputPermission {
+public:
+    InputPermission() = default;
+    virtual ~InputPermission() = default;
+    InputPermission(const InputPermission &) = delete;
+    InputPermission &operator=(const InputPermission &) = delete;
+
+    // True when synthetic input reaches other applications (an X server with XTEST).
+    virtual bool isGranted() const = 0;
+    // Shows the page that explains how to allow synthetic input; failures are silent.
+    virtual void openSettings() = 0;
+};
+
+} // namespace brisklet
