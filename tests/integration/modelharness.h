@@ -1,0 +1,62 @@
+#pragma once
+
+#include "fakes/fakeinput.h"
+#include "fakes/fakepasteboard.h"
+#include "fakes/fakeworkspace.h"
+#include "fakes/manualscheduler.h"
+#include "model/clipboardpanelmodel.h"
+#include "storetestsupport.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace brisklet::test {
+
+inline QImage testImage(int width, int height, QColor color = Qt::darkCyan)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+// A store, fakes and a model over them, created on demand so a test can prepare the
+// clipboard first.
+struct Harness {
+    StoreFixture fixture;
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    ManualScheduler scheduler;
+    FakeClock clock;
+    FakeInputSynthesizer input;
+    FakeInputPermission permission;
+    QTemporaryDir settingsDir;
+    QSettings settings{settingsDir.filePath("Brisklet.conf"), QSettings::IniFormat};
+    std::unique_ptr<ClipboardPanelModel> model;
+
+    Harness() { fixture.open(); }
+    ClipboardPanelModel &start()
+    {
+        model.reset();
+        model = std::make_unique<ClipboardPanelModel>(PanelModelServices{
+            fixture.store(), pasteboard, workspace, settings, scheduler, clock, input, permission});
+        return *model;
+    }
+    // Another application copies; the poll finds it on its next tick.
+    void copy(FakePasteboard::Content content)
+    {
+        clock.current = clock.current.addSecs(1);
+        pasteboard.copy(std::move(content), false);
+        scheduler.advance(ClipboardPanelModel::pollInterval);
+    }
+    QList<ClipboardItem> items() { return fixture.store().recentItems(100).value(); }
+    QString writeImageFile(const QString &name, QSize size)
+    {
+        const QString path = fixture.directory() + "/files/" + name;
+        QDir().mkpath(fixture.directory() + "/files");
+        testImage(size.width(), size.height()).save(path, "PNG");
+        return path;
+    }
+};
+
+} // namespace brisklet::test

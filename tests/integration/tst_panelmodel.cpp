@@ -1,0 +1,500 @@
+#include "modelharness.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace brisklet;
+using namespace brisklet::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Inserts items straight into the store, oldest first; returns their ids.
+QStringList seed(Harness &h, const QList<std::pair<ClipboardItemType, QString>> &items)
+{
+    QStringList ids;
+    qint64 created = 1700000000 - 10 * items.size();
+    for (const auto &[type, text] : items) {
+        NewClipboardItem item = textItem(QString("i%1").arg(ids.size()), text, created += 10);
+        item.type = type;
+        item.contentHash = item.id;
+        if (type == ClipboardItemType::image) {
+            item.textContent.reset();
+            item.imagePath = "Images/" + item.id + ".png";
+            QDir().mkpath(h.fixture.directory() + "/Images");
+            testImage(4, 4).save(h.fixture.directory() + "/" + *item.imagePath);
+        }
+        h.fixture.store().insertItem(item).value();
+        ids << item.id;
+    }
+    return ids;
+}
+
+} // namespace
+
+class TestPanelModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listHoldsTheFirstHundred();
+    void filterMovesSelection();
+    void moveSelectionClampsAndCountsVersions();
+    void multiSelectionTogglesAndPrunes();
+    void clearUnpinnedKeepsPinnedAndSelection();
+    void clearHistoryEmptiesEverything();
+    void searchMatchingNothing();
+    void storeFailureKeepsTheList();
+    void captureDuringSearchRerunsIt();
+    void settingsPersistAndLoad_data();
+    void settingsPersistAndLoad();
+    void loadingNeverWrites();
+    void oneHourCleanupRunsAtOnce();
+    void monthBeforeMarch31IsEndOfFebruary();
+    void notificationsOnlyOnRealChange();
+
+    void singlePaste_data();
+    void singlePaste();
+    void imageWhoseFileIsGoneClearsAndFails();
+    void multiPaste_data();
+    void multiPaste();
+    void pastedItemsAreStampedInPlace();
+
+    void burstStopsOnceGranted();
+    void secondRequestReplacesTheBurst();
+    void burstGivesUpAfter120Checks();
+    void onlySettingsOrBriskletStartABurst();
+    void pollNoticesRevokedAccess();
+};
+
+void TestPanelModel::listHoldsTheFirstHundred()
+{
+    Harness h;
+    QList<std::pair<ClipboardItemType, QString>> many;
+    for (int i = 0; i < 150; ++i)
+        many.append({ClipboardItemType::text, QString("item %1").arg(i)});
+    const QStringList all = seed(h, many);
+    auto &model = h.start();
+    QCOMPARE(model.items().size(), 100);
+    QCOMPARE(model.items().first().id, all.last());
+    QCOMPARE(model.items().last().id, all[50]);
+    QCOMPARE(model.selectedItemID(), all.last());
+}
+
+void TestPanelModel::filterMovesSelection()
+{
+    Harness h;
+    const QStringList id = seed(h, {{ClipboardItemType::image, {}}, {ClipboardItemType::url, "https://a.example"},
+                                    {ClipboardItemType::text, "words"}});
+    auto &model = h.start();
+    QCOMPARE(model.selectedItemID(), id[2]);
+    model.setActiveFilter(ClipboardItemFilter::images);
+    QCOMPARE(model.selectedItemID(), id[0]);
+    QCOMPARE(ids(model.visibleItems()), QStringList{id[0]});
+    model.setActiveFilter(ClipboardItemFilter::all);
+    QCOMPARE(model.selectedItemID(), id[0]); // still visible: kept
+    model.setActiveFilter(ClipboardItemFilter::code);
+    QCOMPARE(model.selectedItemID(), std::nullopt);
+    QCOMPARE(model.items().size(), 3); // the store is not queried again
+}
+
+void TestPanelModel::moveSelectionClampsAndCountsVersions()
+{
+    Harness h;
+    const QStringList id = seed(h, {{ClipboardItemType::text, "c"}, {ClipboardItemType::text, "b"},
+                                    {ClipboardItemType::text, "a"}});
+    auto &model = h.start(); // list: a, b, c
+    model.moveSelection(-1);
+    QCOMPARE(model.selectedItemID(), id[2]);
+    QCOMPARE(model.selectionNavigationVersion(), 1);
+    model.moveSelection(5);
+    QCOMPARE(model.selectedItemID(), id[0]);
+    model.moveSelection(1);
+    QCOMPARE(model.selectedItemID(), id[0]);
+    QCOMPARE(model.selectionNavigationVersion(), 3);
+
+    model.setActiveFilter(ClipboardItemFilter::images); // nothing visible, no selection
+    model.moveSelection(1);
+    QCOMPARE(model.selectionNavigationVersion(), 3);
+    model.setActiveFilter(ClipboardItemFilter::all);
+    model.selectItem("not listed");
+    model.moveSelection(1);
+    QCOMPARE(model.selectedItemID(), id[2]); // from no visible selection: the first, not the second
+}
+
+void TestPanelModel::multiSelectionTogglesAndPrunes()
+{
+    Harness h;
+    const QStringList id = seed(h, {{ClipboardItemType::text, "one"}, {ClipboardItemType::code, "let x = 1"},
+                                    {ClipboardItemType::text, "three"}});
+    auto &model = h.start();
+    model.setMultiSelectActive(true);
+    model.toggleMultiSelection(id[0]);
+    model.toggleMultiSelection(id[2]);
+    model.toggleMultiSelection(id[2]);
+    model.toggleMultiSelection(id[1]);
+    QCOMPARE(ids(model.multiSelectedItems()), (QStringList{id[1], id[0]}));
+    model.setActiveFilter(ClipboardItemFilter::text);
+    model.toggleMultiSelection(id[1]); // filtered out: nothing happens
+    QCOMPARE(model.multiSelectedItemIDs().size(), 1); // reconcile dropped the hidden one
+    model.setActiveFilter(ClipboardItemFilter::all);
+
+    model.toggleMultiSelection(id[2]);
+    RawDatabase db(h.fixture.databasePath());
+    db.exec("UPDATE clipboard_items SET is_deleted = 1 WHERE id = 'i2'");
+    model.refreshItems();
+    QCOMPARE(model.multiSelectedItemIDs(), QSet<QString>{id[0]});
+    model.setMultiSelectActive(false);
+    QVERIFY(model.multiSelectedItemIDs().isEmpty());
+}
+
+void TestPanelModel::clearUnpinnedKeepsPinnedAndSelection()
+{
+    Harness h;
+    const QStringList id = seed(h, {{ClipboardItemType::text, "p1"}, {ClipboardItemType::text, "p2"},
+                                    {ClipboardItemType::text, "p3"}, {ClipboardItemType::text, "loose"}});
+    for (int i = 0; i < 3; ++i)
+        h.fixture.store().setItemPinned(id[i], true, QDateTime::fromSecsSinceEpoch(1700000100 + i)).value();
+    auto &model = h.start();
+    model.selectItem(id[1]);
+    model.clearUnpinnedHistory();
+    QCOMPARE(model.items().size(), 3);
+    QCOMPARE(model.selectedItemID(), id[1]);
+    QVERIFY(!model.didClearHistoryToEmpty());
+}
+
+void TestPanelModel::clearHistoryEmptiesEverything()
+{
+    Harness h;
+    const QStringList id = seed(h, {{ClipboardItemType::text, "x"}, {ClipboardItemType::text, "y"}});
+    h.fixture.store().setItemPinned(id[0], true, QDateTime::fromSecsSinceEpoch(1700000500)).value();
+    auto &model = h.start();
+    QSignalSpy cleared(&model, &ClipboardPanelModel::didClearHistoryToEmptyChanged);
+    model.clearHistory();
+    QVERIFY(model.items().isEmpty());
+    QVERIFY(model.didClearHistoryToEmpty());
+    QCOMPARE(model.selectedItemID(), std::nullopt);
+    QCOMPARE(cleared.count(), 1);
+    h.copy({.text = "fresh"});
+    QVERIFY(!model.didClearHistoryToEmpty());
+}
+
+void TestPanelModel::searchMatchingNothing()
+{
+    Harness h;
+    seed(h, {{ClipboardItemType::text, "apple"}, {ClipboardItemType::text, "banana"}});
+    auto &model = h.start();
+    model.setSearchText("cherry");
+    QVERIFY(model.items().isEmpty());
+    QCOMPARE(model.selectedItemID(), std::nullopt);
+    QVERIFY(!model.didClearHistoryToEmpty());
+    model.setSearchText(" BAN ");
+    QCOMPARE(model.items().size(), 1);
+    QCOMPARE(model.selectedItemID(), "i1");
+}
+
+void TestPanelModel::storeFailureKeepsTheList()
+{
+    Harness h;
+    seed(h, {{ClipboardItemType::text, "kept"}});
+    auto &model = h.start();
+    RawDatabase db(h.fixture.databasePath());
+    db.exec("ALTER TABLE clipboard_items RENAME TO gone");
+    model.setSearchText("anything");
+    QCOMPARE(model.items().size(), 1);
+    QCOMPARE(model.selectedItemID(), "i0");
+}
+
+void TestPanelModel::captureDuringSearchRerunsIt()
+{
+    Harness h;
+    seed(h, {{ClipboardItemType::text, "alpha one"}, {ClipboardItemType::text, "alpha two"}});
+    auto &model = h.start();
+    model.setSearchText("alpha");
+    model.selectItem("i0");
+    h.copy({.text = "beta"});
+    QCOMPARE(ids(model.items()), (QStringList{"i1", "i0"}));
+    QCOMPARE(model.selectedItemID(), "i0");
+}
+
+void TestPanelModel::settingsPersistAndLoad_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("loaded"); // what the property reads after loading
+    QTest::newRow("dedup default") << "" << QVariant() << QVariant(true);
+    QTest::newRow("dedup off") << "settings.deduplicateEntries" << QVariant(false) << QVariant(false);
+    QTest::newRow("dedup not a bool") << "settings.deduplicateEntries" << QVariant("nope") << QVariant(true);
+    QTest::newRow("dedup number") << "settings.deduplicateEntries" << QVariant(0) << QVariant(true);
+    QTest::newRow("dock off") << "settings.showDockIcon" << QVariant(false) << QVariant(false);
+    QTest::newRow("two rows") << "settings.usesTwoRowClipboardLayout" << QVariant(true) << QVariant(true);
+    QTest::newRow("updates") << "settings.automaticallyChecksForUpdates" << QVariant(true) << QVariant(true);
+    QTest::newRow("interval") << "settings.autoCleanupInterval" << QVariant("one_week") << QVariant("one_week");
+    QTest::newRow("interval unknown") << "settings.autoCleanupInterval" << QVariant("weekly") << QVariant("never");
+    QTest::newRow("interval wrong case") << "settings.autoCleanupInterval" << QVariant("One_Day") << QVariant("never");
+}
+
+void TestPanelModel::settingsPersistAndLoad()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, loaded);
+    Harness h;
+    if (!key.isEmpty())
+        h.settings.setValue(key, stored);
+    h.settings.sync();
+    QSettings reread(h.settings.fileName(), QSettings::IniFormat);
+    auto &model = h.start();
+    const QString property = key.isEmpty() ? "deduplicateEntries" : key.mid(QString("settings.").size());
+    QCOMPARE(model.property(property.toLatin1()), loaded);
+
+    // A change is stored under the same key and read back by the next start.
+    const QVariant changed = loaded.typeId() == QMetaType::Bool ? QVariant(!loaded.toBool()) : QVariant("one_day");
+    QVERIFY(model.setProperty(property.toLatin1(), changed));
+    h.start();
+    QCOMPARE(h.model->property(property.toLatin1()), changed);
+}
+
+void TestPanelModel::loadingNeverWrites()
+{
+    Harness h;
+    h.start();
+    h.settings.sync();
+    QVERIFY(h.settings.allKeys().isEmpty());
+}
+
+void TestPanelModel::oneHourCleanupRunsAtOnce()
+{
+    Harness h;
+    const qint64 now = 1700000000;
+    h.clock.current = QDateTime::fromSecsSinceEpoch(now, Qt::UTC);
+    auto add = [&](const QString &id, qint64 created) {
+        h.fixture.store().insertItem(textItem(id, id, created)).value();
+    };
+    add("old", now - 3601);
+    add("edge", now - 3600);
+    add("pinned-old", now - 90000);
+    h.fixture.store().setItemPinned("pinned-old", true, h.clock.current).value();
+    auto &model = h.start();
+    model.setAutoCleanupInterval(AutoCleanupInterval::oneHour);
+    QCOMPARE(ids(model.items()), (QStringList{"pinned-old", "edge"}));
+    QCOMPARE(h.settings.value("settings.autoCleanupInterval").toString(), "one_hour");
+}
+
+void TestPanelModel::monthBeforeMarch31IsEndOfFebruary()
+{
+    const QDateTime now(QDate(2026, 3, 31), QTime(14, 30), Qt::LocalTime);
+    QCOMPARE(autoCleanupCutoff(AutoCleanupInterval::oneMonth, now),
+             QDateTime(QDate(2026, 2, 28), QTime(14, 30), Qt::LocalTime));
+    QCOMPARE(autoCleanupCutoff(AutoCleanupInterval::oneWeek, now),
+             QDateTime(QDate(2026, 3, 24), QTime(14, 30), Qt::LocalTime));
+    QCOMPARE(autoCleanupCutoff(AutoCleanupInterval::never, now), std::nullopt);
+}
+
+void TestPanelModel::notificationsOnlyOnRealChange()
+{
+    Harness h;
+    seed(h, {{ClipboardItemType::text, "a"}});
+    auto &model = h.start();
+    QSignalSpy items(&model, &ClipboardPanelModel::itemsChanged);
+    QSignalSpy selection(&model, &ClipboardPanelModel::selectedItemIDChanged);
+    QSignalSpy twoRows(&model, &ClipboardPanelModel::usesTwoRowClipboardLayoutChanged);
+    model.refreshItems();
+    model.selectItem("i0");
+    model.setUsesTwoRowClipboardLayout(false);
+    h.scheduler.advance(3000ms);
+    QCOMPARE(items.count(), 0);
+    QCOMPARE(selection.count(), 0);
+    QCOMPARE(twoRows.count(), 0);
+}
+
+void TestPanelModel::singlePaste_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("text");
+    QTest::addColumn<QString>("writtenText");
+    QTest::newRow("link writes plain text only") << int(ClipboardItemType::url) << QVariant("https://x.example")
+                                                 << "https://x.example";
+    QTest::newRow("text without content") << int(ClipboardItemType::text) << QVariant() << "";
+    QTest::newRow("code kept as written") << int(ClipboardItemType::code) << QVariant("  a {\n}\n") << "  a {\n}\n";
+}
+
+void TestPanelModel::singlePaste()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, text);
+    QFETCH(QString, writtenText);
+    Harness h;
+    NewClipboardItem item = textItem("only", "x", 1700000000);
+    item.type = ClipboardItemType(type);
+    item.textContent = text.isValid() ? std::optional(text.toString()) : std::nullopt;
+    h.fixture.store().insertItem(item).value();
+    auto &model = h.start();
+    QVERIFY(model.copySelectedItemToPasteboard());
+    QCOMPARE(h.pasteboard.writes.size(), 1);
+    QCOMPARE(h.pasteboard.writes[0].text, writtenText);
+    QVERIFY(h.pasteboard.writes[0].fileURLs.isEmpty());
+    QCOMPARE(model.ignoredPasteboardChangeCount(), h.pasteboard.changeCount());
+    h.scheduler.advance(ClipboardPanelModel::pollInterval);
+    QCOMPARE(h.items().size(), 1); // our own write is not captured
+    QCOMPARE(model.ignoredPasteboardChangeCount(), std::nullopt);
+}
+
+void TestPanelModel::imageWhoseFileIsGoneClearsAndFails()
+{
+    Harness h;
+    const QStringList id = seed(h, {{ClipboardItemType::image, {}}});
+    auto &model = h.start();
+    QVERIFY(model.copySelectedItemToPasteboard());
+    QVERIFY(!h.pasteboard.writes.last().image.isNull());
+
+    QFile::remove(h.fixture.directory() + "/Images/" + id[0] + ".png");
+    h.pasteboard.copy({.text = "before"}, false);
+    QVERIFY(!model.copySelectedItemToPasteboard());
+    QCOMPARE(h.pasteboard.content().text, std::nullopt); // cleared
+    QVERIFY(h.pasteboard.content().image.isNull());
+}
+
+void TestPanelModel::multiPaste_data()
+{
+    QTest::addColumn<QStringList>("kinds"); // items oldest first: text:..., image, file
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("firstText");
+    QTest::addColumn<int>("firstFiles");
+    QTest::addColumn<int>("queuedFiles"); // -1: nothing queued
+    QTest::newRow("three texts, newest first") << QStringList{"text: one ", "text:\ttwo", "text:three\n"} << true
+                                               << "three\ntwo\none" << 0 << -1;
+    QTest::newRow("texts then image") << QStringList{"text:a", "image", "text:b"} << true << "b\na" << 0 << 1;
+    QTest::newRow("only files and images") << QStringList{"file", "image"} << true << "" << 3 << -1;
+    QTest::newRow("only blank texts") << QStringList{"text:  ", "text:\n"} << false << "" << 0 << -1;
+}
+
+void TestPanelModel::multiPaste()
+{
+    QFETCH(QStringList, kinds);
+    QFETCH(bool, result);
+    QFETCH(QString, firstText);
+    QFETCH(int, firstFiles);
+    QFETCH(int, queuedFiles);
+    Harness h;
+    QList<std::pair<ClipboardItemType, QString>> items;
+    for (const QString &kind : kinds) {
+        if (kind.startsWith("text:"))
+            items.append({ClipboardItemType::text, kind.mid(5)});
+        else
+            items.append({kind == "image" ? ClipboardItemType::image : ClipboardItemType::file, {}});
+    }
+    const QStringList id = seed(h, items);
+    RawDatabase db(h.fixture.databasePath());
+    db.exec(R"(UPDATE clipboard_items SET file_urls = '["file:\/\/\/tmp\/a","file:\/\/\/tmp\/b"]' WHERE type = 'file')");
+    auto &model = h.start();
+    model.setMultiSelectActive(true);
+    for (const QString &i : id)
+        model.toggleMultiSelection(i);
+    const qint64 countBefore = h.pasteboard.changeCount();
+
+    QCOMPARE(model.prepareMultiSelectionPaste(), result);
+    if (!result) {
+        QCOMPARE(h.pasteboard.changeCount(), countBefore);
+        return;
+    }
+    const auto &first = h.pasteboard.writes.first();
+    QCOMPARE(first.text.value_or(QString()), firstText);
+    QCOMPARE(first.fileURLs.size(), firstFiles);
+    if (firstFiles == 3) // newest first: the image, then the file's two references
+        QVERIFY(first.fileURLs[0].path().endsWith(id[1] + ".png"));
+    QCOMPARE(model.pendingPasteBatches().size(), queuedFiles < 0 ? 0 : 1);
+    if (queuedFiles > 0) {
+        QVERIFY(model.writePasteBatch(model.pendingPasteBatches().takeFirst()));
+        QCOMPARE(h.pasteboard.writes.last().fileURLs.size(), queuedFiles);
+    }
+    QCOMPARE(model.ignoredPasteboardChangeCount(), h.pasteboard.changeCount());
+    h.scheduler.advance(ClipboardPanelModel::pollInterval);
+    QCOMPARE(h.items().size(), id.size()); // neither batch is captured
+}
+
+void TestPanelModel::pastedItemsAreStampedInPlace()
+{
+    Harness h;
+    const QStringList id = seed(h, {{ClipboardItemType::text, "old"}, {ClipboardItemType::text, "new"}});
+    auto &model = h.start();
+    h.clock.current = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+    model.selectItem(id[0]);
+    QVERIFY(model.copySelectedItemToPasteboard());
+    QCOMPARE(ids(model.items()), (QStringList{id[1], id[0]}));
+    QCOMPARE(model.items()[1].lastUsedAt, 1800000000);
+    QCOMPARE(model.selectedItemID(), id[0]);
+}
+
+void TestPanelModel::burstStopsOnceGranted()
+{
+    Harness h;
+    h.permission.granted = true;
+    auto &model = h.start();
+    const int before = h.permission.checks;
+    model.startAccessibilityRefresh();
+    h.scheduler.advance(550ms); // before the first poll
+    QCOMPARE(h.permission.checks - before, 1);
+}
+
+void TestPanelModel::secondRequestReplacesTheBurst()
+{
+    Harness h;
+    auto &model = h.start();
+    h.scheduler.advance(1ms);
+    model.requestAccessibilityAccess();
+    h.scheduler.advance(1000ms);
+    model.requestAccessibilityAccess();
+    QCOMPARE(h.permission.settingsOpened, 2);
+    const int before = h.permission.checks;
+    h.scheduler.advance(1000ms); // one burst: 5 checks in this second, and two polls
+    QCOMPARE(h.permission.checks - before, 5 + 2);
+    QSignalSpy granted(&model, &ClipboardPanelModel::accessibilityAccessGrantedChanged);
+    h.permission.granted = true;
+    h.scheduler.advance(250ms);
+    QVERIFY(model.accessibilityAccessGranted());
+    QCOMPARE(granted.count(), 1);
+}
+
+void TestPanelModel::burstGivesUpAfter120Checks()
+{
+    Harness h;
+    auto &model = h.start();
+    model.setShowingSettings(true);
+    // Keep the poll out of the count: this test measures the burst alone.
+    h.scheduler.advance(1ms);
+    const int before = h.permission.checks;
+    model.startAccessibilityRefresh();
+    h.scheduler.advance(60s);
+    const int polls = 60000 / 600;
+    QCOMPARE(h.permission.checks - before, 120 + polls);
+}
+
+void TestPanelModel::onlySettingsOrBriskletStartABurst()
+{
+    Harness h;
+    auto &model = h.start();
+    const auto checksAfter = [&](const std::optional<QString> &app) {
+        const int before = h.permission.checks;
+        model.handleApplicationActivated(app);
+        h.scheduler.advance(100ms); // less than a poll interval after the last one
+        return h.permission.checks - before;
+    };
+    QCOMPARE(checksAfter(QString("org.mozilla.firefox")), 0);
+    QCOMPARE(checksAfter(std::nullopt), 0);
+    QCOMPARE(checksAfter(QString("org.gnome.Settings")), 2); // one at once, one from the burst
+    QCOMPARE(checksAfter(QString("com.quorvane.brisklet")), 2);
+}
+
+void TestPanelModel::pollNoticesRevokedAccess()
+{
+    Harness h;
+    h.permission.granted = true;
+    auto &model = h.start();
+    QVERIFY(model.accessibilityAccessGranted());
+    h.permission.granted = false;
+    h.scheduler.advance(ClipboardPanelModel::pollInterval);
+    QVERIFY(!model.accessibilityAccessGranted());
+}
+
+QTEST_GUILESS_MAIN(TestPanelModel)
+#include "tst_panelmodel.moc"
