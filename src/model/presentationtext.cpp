@@ -1,0 +1,252 @@
+#include "presentationtext.h"
+
+#include "model/contentclassification.h"
+#include "platform/applicationdirectory.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cmath>
+
+namespace brisklet::presentation {
+
+namespace {
+
+const QString separator = QStringLiteral(" • ");
+
+QString lastPathComponent(const QUrl &url)
+{
+    QString path = url.path();
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool isDirectoryReference(const QUrl &url)
+{
+    return url.path().endsWith(QLatin1Char('/'));
+}
+
+QStringList lines(const QString &text)
+{
+    return text.split(QRegularExpression(QStringLiteral("\r\n|[\n\r\u000B\u000C\u0085\u2028\u2029]")));
+}
+
+QString capitalizedWords(const QString &text)
+{
+    QStringList words = text.split(QLatin1Char(' '));
+    for (QString &word : words) {
+        if (!word.isEmpty())
+            word = word.left(1).toUpper() + word.mid(1).toLower();
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QString formattedByteCount(qint64 bytes)
+{
+    const QLocale locale;
+    if (bytes == 0)
+        return QStringLiteral("Zero KB");
+    if (std::llabs(bytes) < 1000)
+        return bytes == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(locale.toString(bytes));
+    static const char *units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    double value = double(bytes) / 1000.0;
+    int unit = 0;
+    while (std::fabs(value) >= 999.95 && unit < 5) {
+        value /= 1000.0;
+        ++unit;
+    }
+    // KB whole, MB with one decimal, larger units with two; trailing zeros dropped.
+    const int decimals = unit == 0 ? 0 : unit == 1 ? 1 : 2;
+    QString number = locale.toString(value, 'f', decimals);
+    if (decimals > 0) {
+        const QString point = locale.decimalPoint();
+        while (number.endsWith(QLatin1Char('0')) && number.contains(point))
+            number.chop(1);
+        if (number.endsWith(point))
+            number.chop(point.size());
+    }
+    return number + QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+
+QString title(const ClipboardItem &item)
+{
+    switch (item.type) {
+    case ClipboardItemType::image:
+        if (!item.width || !item.height)
+            return QStringLiteral("Image");
+        return QStringLiteral("Image %1\u00D7%2").arg(*item.width).arg(*item.height);
+    case ClipboardItemType::file:
+        if (!item.fileURLs.isEmpty())
+            return lastPathComponent(item.fileURLs.first());
+        return item.textContent.value_or(QStringLiteral("File"));
+    case ClipboardItemType::text:
+    case ClipboardItemType::url:
+    case ClipboardItemType::code: {
+        const QString text = trimmedWhitespaceAndNewlines(item.textContent.value_or(QString()));
+        if (!text.isEmpty())
+            return lines(text).first().left(80);
+        return item.type == ClipboardItemType::text  ? QStringLiteral("Text")
+               : item.type == ClipboardItemType::url ? QStringLiteral("Link")
+                                                     : QStringLiteral("Code");
+    }
+    }
+    Q_UNREACHABLE();
+}
+
+QString fullText(const ClipboardItem &item)
+{
+    switch (item.type) {
+    case ClipboardItemType::image: {
+        QStringList size;
+        if (item.width)
+            size << QStringLiteral("%1 px wide").arg(*item.width);
+        if (item.height)
+            size << QStringLiteral("%1 px tall").arg(*item.height);
+        QStringList parts;
+        if (!size.isEmpty())
+            parts << size.join(separator);
+        if (item.sizeBytes)
+            parts << formattedByteCount(*item.sizeBytes);
+        return parts.join(QLatin1Char('\n'));
+    }
+    case ClipboardItemType::file: {
+        QStringList paths;
+        for (const QUrl &url : item.fileURLs)
+            paths << url.path();
+        return paths.join(QLatin1Char('\n'));
+    }
+    default:
+        return item.textContent.value_or(QString());
+    }
+}
+
+QString previewText(const ClipboardItem &item)
+{
+    QString text;
+    if (item.type == ClipboardItemType::file)
+        text = item.fileURLs.isEmpty() ? title(item) : lastPathComponent(item.fileURLs.first());
+    else
+        text = item.textContent ? *item.textContent : fullText(item);
+    text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\t'), QLatin1Char(' '));
+    text = trimmedWhitespaceAndNewlines(text);
+    return text.isEmpty() ? title(item) : text;
+}
+
+QString subtitle(const ClipboardItem &item, const ApplicationDirectory &applications)
+{
+    switch (item.type) {
+    case ClipboardItemType::text:
+        return QStringLiteral("Text");
+    case ClipboardItemType::url: {
+        const QUrl url(item.textContent.value_or(QString()), QUrl::StrictMode);
+        if (url.isValid() && !url.host().isEmpty())
+            return url.host().remove(QStringLiteral("www."));
+        return QStringLiteral("Link");
+    }
+    case ClipboardItemType::code:
+        return detailLine(item, applications);
+    case ClipboardItemType::image:
+        return item.sizeBytes ? formattedByteCount(*item.sizeBytes) : QStringLiteral("Image");
+    case ClipboardItemType::file:
+        if (item.sizeBytes)
+            return formattedByteCount(*item.sizeBytes);
+        if (!item.fileURLs.isEmpty() && isDirectoryReference(item.fileURLs.first()))
+            return QStringLiteral("Folder");
+        return QStringLiteral("File");
+    }
+    Q_UNREACHABLE();
+}
+
+std::optional<QString> metadataLine(const ClipboardItem &item)
+{
+    if (item.type != ClipboardItemType::file || item.fileURLs.isEmpty())
+        return std::nullopt;
+    if (isDirectoryReference(item.fileURLs.first()))
+        return QStringLiteral("Folder");
+    if (!item.sizeBytes)
+        return QStringLiteral("File");
+    return formattedByteCount(*item.sizeBytes);
+}
+
+std::optional<QString> timestampLine(const ClipboardItem &item, const QDateTime &now)
+{
+    if (item.type != ClipboardItemType::file)
+        return std::nullopt;
+    return relativeTimestamp(item.createdAt, now);
+}
+
+QString relativeTimestamp(qint64 createdAt, const QDateTime &now)
+{
+    const QDateTime created = QDateTime::fromSecsSinceEpoch(createdAt).toLocalTime();
+    const QDate today = now.toLocalTime().date();
+    const QLocale locale;
+    if (created.date() == today)
+        return locale.toString(created.time(), QLocale::ShortFormat);
+    if (created.date() == today.addDays(-1))
+        return QStringLiteral("Yesterday");
+    return locale.toString(created.date(), QStringLiteral("MMM d"));
+}
+
+QString detailLine(const ClipboardItem &item, const ApplicationDirectory &applications)
+{
+    const QStringList all = lines(trimmedWhitespaceAndNewlines(item.textContent.value_or(QString())));
+    for (qsizetype i = 1; i < all.size(); ++i) {
+        if (!trimmedWhitespaceAndNewlines(all[i]).isEmpty())
+            return all[i].left(90);
+    }
+    return sourceApplicationName(item.sourceApp, applications).value_or(QStringLiteral("Code"));
+}
+
+std::optional<QString> sourceApplicationName(const std::optional<QString> &sourceApp,
+                                             const ApplicationDirectory &applications)
+{
+    if (!sourceApp || sourceApp->isEmpty())
+        return std::nullopt;
+    if (auto name = applications.displayName(*sourceApp); name && !name->isEmpty())
+        return name;
+    // No desktop entry: a name from the id itself ("org.example.code-pad" gives Code Pad).
+    const QStringList pieces = sourceApp->split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    return capitalizedWords(QString(pieces.last()).replace(QLatin1Char('-'), QLatin1Char(' ')));
+}
+
+QString previewPanelText(const ClipboardItem &item, const QDateTime &now)
+{
+    QString text;
+    if (item.type == ClipboardItemType::file) {
+        const QString name = item.fileURLs.isEmpty() ? title(item) : lastPathComponent(item.fileURLs.first());
+        QStringList metadata;
+        if (const auto line = metadataLine(item))
+            metadata << *line;
+        if (const auto line = timestampLine(item, now))
+            metadata << *line;
+        text = name + QLatin1Char('\n') + metadata.join(separator);
+    } else {
+        text = item.textContent ? *item.textContent : fullText(item);
+    }
+    text = trimmedWhitespaceAndNewlines(text);
+    return text.isEmpty() ? title(item) : text;
+}
+
+QString previewPanelMetadata(const ClipboardItem &item, const ApplicationDirectory &applications,
+                             const QDateTime &now)
+{
+    if (item.type == ClipboardItemType::image && item.width && item.height)
+        return QStringLiteral("%1 x %2").arg(*item.width).arg(*item.height);
+    if (item.type == ClipboardItemType::file) {
+        QStringList parts;
+        if (const auto line = metadataLine(item))
+            parts << *line;
+        if (const auto line = timestampLine(item, now))
+            parts << *line;
+        return parts.join(separator);
+    }
+    return subtitle(item, applications);
+}
+
+} // namespace brisklet::presentation

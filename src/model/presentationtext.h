@@ -1,0 +1,37 @@
+#pragma once
+
+#include "store/clipboarditem.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace brisklet {
+
+class ApplicationDirectory;
+
+// The lines a tile and the hover preview show for one item. Pure and cheap: nothing
+// here reads files or the database; only the application name asks the directory.
+namespace presentation {
+
+QString title(const ClipboardItem &item);
+QString fullText(const ClipboardItem &item);
+QString previewText(const ClipboardItem &item);
+QString subtitle(const ClipboardItem &item, const ApplicationDirectory &applications);
+std::optional<QString> metadataLine(const ClipboardItem &item);
+std::optional<QString> timestampLine(const ClipboardItem &item, const QDateTime &now);
+// The local time today, "Yesterday", or the abbreviated month and day.
+QString relativeTimestamp(qint64 createdAt, const QDateTime &now);
+// A code snippet's second meaningful line, else the application it came from.
+QString detailLine(const ClipboardItem &item, const ApplicationDirectory &applications);
+std::optional<QString> sourceApplicationName(const std::optional<QString> &sourceApp,
+                                             const ApplicationDirectory &applications);
+QString previewPanelText(const ClipboardItem &item, const QDateTime &now);
+QString previewPanelMetadata(const ClipboardItem &item, const ApplicationDirectory &applications,
+                             const QDateTime &now);
+// Bytes in decimal units, as file managers show them: "456 bytes", "12 KB", "2.4 MB".
+QString formattedByteCount(qint64 bytes);
+
+} // namespace presentation
+} // namespace brisklet

@@ -1,0 +1,187 @@
+#include "fakes/fakeapplicationdirectory.h"
+#include "model/presentationtext.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace brisklet;
+using namespace brisklet::presentation;
+using namespace brisklet::test;
+
+namespace {
+
+const QDateTime now(QDate(2026, 12, 12), QTime(15, 0), Qt::LocalTime);
+
+ClipboardItem textLike(ClipboardItemType type, std::optional<QString> text)
+{
+    ClipboardItem item;
+    item.type = type;
+    item.textContent = std::move(text);
+    item.createdAt = now.toSecsSinceEpoch();
+    return item;
+}
+
+} // namespace
+
+class TestPresentationText : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void lines_data();
+    void lines();
+    void imageOfKnownSize();
+    void fileCopiedYesterday();
+    void relativeTimestamps();
+    void byteCounts_data();
+    void byteCounts();
+    void desktopEntriesNameApplications();
+};
+
+void TestPresentationText::lines_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("preview");
+    QTest::addColumn<QString>("subtitle");
+    const int text = int(ClipboardItemType::text), url = int(ClipboardItemType::url), code = int(ClipboardItemType::code);
+    QTest::newRow("blank lines first") << text << QVariant("\n\n  \nhello world\nsecond") << "hello world"
+                                       << "hello world second" << "Text";
+    QTest::newRow("long line cut at 80") << text << QVariant(QString(200, 'x')) << QString(80, 'x') << QString(200, 'x') << "Text";
+    QTest::newRow("tabs and newlines become spaces") << text << QVariant("a\tb\nc") << "a\tb" << "a b c" << "Text";
+    QTest::newRow("white space only") << text << QVariant("  \n ") << "Text" << "Text" << "Text";
+    QTest::newRow("absent text") << text << QVariant() << "Text" << "Text" << "Text";
+    QTest::newRow("www host") << url << QVariant("https://www.example.com/a") << "https://www.example.com/a"
+                              << "https://www.example.com/a" << "example.com";
+    QTest::newRow("link without host") << url << QVariant("mailto:me@example.com") << "mailto:me@example.com"
+                                       << "mailto:me@example.com" << "Link";
+    QTest::newRow("code keeps indentation") << code << QVariant("func a() {\n\n    return 1\n}") << "func a() {"
+                                            << "func a() {      return 1 }" << "    return 1";
+    QTest::newRow("one-line code: app name from id") << code << QVariant("let x = 1") << "let x = 1" << "let x = 1"
+                                                     << "Code Pad";
+    QTest::newRow("one-line code: desktop entry") << code << QVariant("const y = 2") << "const y = 2"
+                                                  << "const y = 2" << "Text Editor";
+}
+
+void TestPresentationText::lines()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, text);
+    QFETCH(QString, title);
+    QFETCH(QString, preview);
+    QFETCH(QString, subtitle);
+    ClipboardItem item = textLike(ClipboardItemType(type), text.isValid() ? std::optional(text.toString()) : std::nullopt);
+    item.sourceApp = QString(QTest::currentDataTag()).contains("desktop") ? "org.gnome.TextEditor" : "com.example.code-pad";
+    FakeApplicationDirectory applications;
+    applications.names.insert("org.gnome.TextEditor", "Text Editor");
+    QCOMPARE(presentation::title(item), title);
+    QCOMPARE(previewText(item), preview);
+    QCOMPARE(presentation::subtitle(item, applications), subtitle);
+    QCOMPARE(metadataLine(item), std::nullopt);
+    QCOMPARE(timestampLine(item, now), std::nullopt);
+}
+
+void TestPresentationText::imageOfKnownSize()
+{
+    FakeApplicationDirectory applications;
+    ClipboardItem image = textLike(ClipboardItemType::image, std::nullopt);
+    image.width = 1920;
+    image.height = 1080;
+    image.sizeBytes = 2400000;
+    QCOMPARE(title(image), QString("Image 1920\u00D71080"));
+    QCOMPARE(subtitle(image, applications), "2.4 MB");
+    QCOMPARE(previewPanelMetadata(image, applications, now), "1920 x 1080");
+    QCOMPARE(fullText(image), QString("1920 px wide \u2022 1080 px tall\n2.4 MB"));
+    QCOMPARE(previewText(image), QString("1920 px wide \u2022 1080 px tall 2.4 MB"));
+
+    ClipboardItem unknown = textLike(ClipboardItemType::image, std::nullopt);
+    QCOMPARE(title(unknown), "Image");
+    QCOMPARE(subtitle(unknown, applications), "Image");
+    QCOMPARE(previewPanelMetadata(unknown, applications, now), "Image");
+    QCOMPARE(fullText(unknown), "");
+    QCOMPARE(previewText(unknown), "Image");
+}
+
+void TestPresentationText::fileCopiedYesterday()
+{
+    FakeApplicationDirectory applications;
+    ClipboardItem folder = textLike(ClipboardItemType::file, "Photos");
+    folder.fileURLs = {QUrl::fromLocalFile("/home/me/Photos/")};
+    folder.createdAt = now.addDays(-1).toSecsSinceEpoch();
+    QCOMPARE(title(folder), "Photos");
+    QCOMPARE(metadataLine(folder), QString("Folder"));
+    QCOMPARE(timestampLine(folder, now), QString("Yesterday"));
+    QCOMPARE(previewPanelMetadata(folder, applications, now), QString("Folder \u2022 Yesterday"));
+    QCOMPARE(previewText(folder), "Photos");
+    QCOMPARE(subtitle(folder, applications), "Folder");
+    QCOMPARE(previewPanelText(folder, now), QString("Photos\nFolder \u2022 Yesterday"));
+
+    ClipboardItem nothing = textLike(ClipboardItemType::file, std::nullopt);
+    QCOMPARE(title(nothing), "File");
+    QCOMPARE(subtitle(nothing, applications), "File");
+    QCOMPARE(metadataLine(nothing), std::nullopt);
+
+    ClipboardItem sized = textLike(ClipboardItemType::file, "a.txt");
+    sized.fileURLs = {QUrl::fromLocalFile("/tmp/a.txt"), QUrl::fromLocalFile("/tmp/b.txt")};
+    sized.sizeBytes = 12345;
+    QCOMPARE(metadataLine(sized), QString("12 KB"));
+    QCOMPARE(fullText(sized), QString("/tmp/a.txt\n/tmp/b.txt"));
+}
+
+void TestPresentationText::relativeTimestamps()
+{
+    const QDateTime morning(now.date(), QTime(9, 5), Qt::LocalTime);
+    QCOMPARE(relativeTimestamp(morning.toSecsSinceEpoch(), now), QLocale().toString(QTime(9, 5), QLocale::ShortFormat));
+    QCOMPARE(relativeTimestamp(now.addDays(-1).toSecsSinceEpoch(), now), "Yesterday");
+    QCOMPARE(relativeTimestamp(QDateTime(QDate(2026, 3, 5), QTime(12, 0), Qt::LocalTime).toSecsSinceEpoch(), now), "Mar 5");
+}
+
+void TestPresentationText::byteCounts_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << qint64(0) << "Zero KB";
+    QTest::newRow("one") << qint64(1) << "1 byte";
+    QTest::newRow("bytes") << qint64(456) << "456 bytes";
+    QTest::newRow("kilobytes") << qint64(12345) << "12 KB";
+    QTest::newRow("megabytes") << qint64(2400000) << "2.4 MB";
+    QTest::newRow("whole megabytes") << qint64(3000000) << "3 MB";
+    QTest::newRow("gigabytes") << qint64(1234567890) << "1.23 GB";
+}
+
+void TestPresentationText::byteCounts()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(formattedByteCount(bytes), text);
+}
+
+void TestPresentationText::desktopEntriesNameApplications()
+{
+    QTemporaryDir user;
+    QTemporaryDir system;
+    const auto write = [](const QString &path, const QByteArray &content) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    write(system.filePath("applications/org.gnome.TextEditor.desktop"),
+          "[Desktop Entry]\nName=Text Editor\nName[de]=Texteditor\nStartupWMClass=gnome-text-editor\n"
+          "[Desktop Action new]\nName=New Window\n");
+    write(user.filePath("applications/org.gnome.TextEditor.desktop"), "[Desktop Entry]\nName=My Editor\n");
+    write(system.filePath("applications/kde/kate.desktop"), "[Desktop Entry]\nName=Kate\nStartupWMClass=Kate\n");
+    DesktopEntryDirectory directory({user.path(), system.path()});
+    QCOMPARE(directory.displayName("org.gnome.TextEditor"), QString("My Editor")); // the user's entry wins
+    QCOMPARE(directory.displayName("kde-kate"), QString("Kate"));
+    QCOMPARE(directory.displayName("kate"), QString("Kate")); // by window class, any case
+    QCOMPARE(directory.displayName("Gnome-text-editor"), std::nullopt); // the hidden entry's class
+    QCOMPARE(directory.displayName("unknown"), std::nullopt);
+    FakeApplicationDirectory none;
+    QCOMPARE(sourceApplicationName(QString("org.example.my-app"), none), QString("My App"));
+    QCOMPARE(sourceApplicationName(QString(""), none), std::nullopt);
+}
+
+QTEST_GUILESS_MAIN(TestPresentationText)
+#include "tst_presentationtext.moc"
