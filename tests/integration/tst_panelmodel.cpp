@@ -1,4 +1,8 @@
+#include "fakes/fakeapplicationdirectory.h"
+#include "model/clipboarditemlistmodel.h"
 #include "modelharness.h"
+
+#include <QAbstractItemModelTester>
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -51,6 +55,7 @@ private slots:
     void oneHourCleanupRunsAtOnce();
     void monthBeforeMarch31IsEndOfFebruary();
     void notificationsOnlyOnRealChange();
+    void listModelFollowsVisibleItems();
 
     void singlePaste_data();
     void singlePaste();
@@ -305,6 +310,31 @@ void TestPanelModel::notificationsOnlyOnRealChange()
     QCOMPARE(items.count(), 0);
     QCOMPARE(selection.count(), 0);
     QCOMPARE(twoRows.count(), 0);
+}
+
+void TestPanelModel::listModelFollowsVisibleItems()
+{
+    Harness h;
+    seed(h, {{ClipboardItemType::image, {}}, {ClipboardItemType::text, "hello\nworld"}});
+    auto &model = h.start();
+    FakeApplicationDirectory applications;
+    ClipboardItemListModel list(model, applications, h.clock);
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(list.rowCount(), 2);
+    const QHash<int, QByteArray> roles = list.roleNames();
+    const auto value = [&](int row, const QByteArray &role) { return list.data(list.index(row), roles.key(role)); };
+    QCOMPARE(value(0, "title").toString(), "hello");
+    QCOMPARE(value(0, "type").toString(), "text");
+    QCOMPARE(value(1, "title").toString(), QString("Image"));
+    QVERIFY(value(1, "imageUrl").toUrl().isLocalFile());
+    QVERIFY(!value(0, "thumbnailUrl").isValid());
+
+    model.setActiveFilter(ClipboardItemFilter::images);
+    QCOMPARE(list.rowCount(), 1);
+    h.copy({.text = "another"});
+    model.setActiveFilter(ClipboardItemFilter::all);
+    QCOMPARE(list.rowCount(), 3);
+    QCOMPARE(value(0, "previewText").toString(), "another");
 }
 
 void TestPanelModel::singlePaste_data()

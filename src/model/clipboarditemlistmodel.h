@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+
+#include "store/clipboarditem.h"
+
+namespace brisklet {
+
+class ApplicationDirectory;
+class ClipboardPanelModel;
+class Clock;
+
+// The panel model's visible items for QML: one row per item, the presentation text
+// computed here so that QML only lays things out.
+class ClipboardItemListModel final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role {
+        ItemIdRole = Qt::UserRole + 1,
+        TypeRole,
+        TitleRole,
+        PreviewTextRole,
+        SubtitleRole,
+        MetadataLineRole,
+        TimestampLineRole,
+        ThumbnailUrlRole,
+        ImageUrlRole,
+        IsPinnedRole,
+        PreviewPanelTextRole,
+        PreviewPanelMetadataRole,
+    };
+
+    ClipboardItemListModel(ClipboardPanelModel &model, const ApplicationDirectory &applications,
+                           const Clock &clock, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    void reload();
+
+    ClipboardPanelModel &m_model;
+    const ApplicationDirectory &m_applications;
+    const Clock &m_clock;
+    QList<ClipboardItem> m_items;
+};
+
+} // namespace brisklet
