@@ -1,0 +1,78 @@
+// A paste on a real X server: the model writes the selected item to the clipboard and
+// Ctrl+V is typed through XTEST into a focused Qt text field.
+#include "integration/storetestsupport.h"
+#include "model/clipboardpanelmodel.h"
+#include "platform/qtscheduler.h"
+#include "platform/x11/x11input.h"
+#include "platform/x11/x11pasteboard.h"
+#include "platform/x11/x11workspace.h"
+#include "xsession.h"
+
+#include <QGuiApplication>
+#include <QSettings>
+#include <QtTest>
+
+using namespace brisklet;
+using namespace brisklet::test;
+
+namespace {
+XSession *session = nullptr;
+}
+
+class TestPasteEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pasteTypesTheItemIntoTheFocusedField();
+};
+
+void TestPasteEndToEnd::pasteTypesTheItemIntoTheFocusedField()
+{
+    StoreFixture fixture;
+    fixture.open().insertItem(textItem("chosen", "pasted by Brisklet", 1700000000)).value();
+    QTemporaryDir settingsDir;
+    QSettings settings(settingsDir.filePath("Brisklet.conf"), QSettings::IniFormat);
+    x11::X11Pasteboard pasteboard;
+    x11::X11Workspace workspace;
+    x11::X11InputSynthesizer input;
+    x11::X11InputPermission permission;
+    QtScheduler scheduler;
+    SystemClock clock;
+    QVERIFY(pasteboard.isWatching());
+    QVERIFY(permission.isGranted()); // Xvfb offers XTEST
+
+    QProcess &target = session->start(PASTE_TARGET_BINARY, {});
+    QByteArray typed;
+    connect(&target, &QProcess::readyReadStandardOutput, this, [&] { typed += target.readAllStandardOutput(); });
+    QVERIFY(QTest::qWaitFor([&] { return typed.contains("shown"); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return workspace.frontmostApplicationId() == QString("paste_target"); }, 5000));
+
+    ClipboardPanelModel model({fixture.store(), pasteboard, workspace, settings, scheduler, clock, input, permission});
+    QCOMPARE(model.selectedItemID(), QString("chosen"));
+    QVERIFY(model.copySelectedItemToPasteboard());
+    model.postPasteKeystroke();
+    QVERIFY(QTest::qWaitFor([&] { return typed.contains("text: pasted by Brisklet"); }, 5000));
+
+    // Several polls later the paste has not come back as a new item.
+    QTest::qWait(1500);
+    QCOMPARE(model.ignoredPasteboardChangeCount(), std::nullopt);
+    QCOMPARE(fixture.store().recentItems(10).value().size(), 1);
+    QCOMPARE(model.items().first().lastUsedAt.has_value(), true);
+}
+
+int main(int argc, char **argv)
+{
+    XSession x;
+    if (!x.isValid()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    session = &x;
+    qputenv("DISPLAY", x.display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    TestPasteEndToEnd test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_paste_e2e.moc"
