@@ -3,7 +3,9 @@
 #include "model/contentclassification.h"
 #include "platform/input.h"
 #include "platform/pasteboard.h"
+#include "platform/workspace.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <QSettings>
 
@@ -47,12 +49,14 @@ ClipboardPanelModel::ClipboardPanelModel(const PanelModelServices &services, QOb
     startPollTimer();
     // A fresh snapshot need not wait for the next tick.
     connect(&m_pasteboard, &Pasteboard::contentChanged, this, &ClipboardPanelModel::pollPasteboard);
+    installActivationObservers();
 }
 
 ClipboardPanelModel::~ClipboardPanelModel()
 {
     m_pollTask.cancel();
     m_accessibilityRefreshTask.cancel();
+    m_workspace.setActivationHandler({});
 }
 
 // --- published fields ---------------------------------------------------------------
@@ -415,6 +419,21 @@ void ClipboardPanelModel::requestAccessibilityAccess()
     openAccessibilitySettings();
     refreshAccessibilityAccess();
     startAccessibilityRefresh();
+}
+
+void ClipboardPanelModel::installActivationObservers()
+{
+    m_workspace.setActivationHandler([self = QPointer(this)](const std::optional<QString> &id) {
+        if (self)
+            self->handleApplicationActivated(id);
+    });
+    // Without a GUI application (tests, tools) there is no application state to watch.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                handleApplicationBecameActive();
+        });
+    }
 }
 
 void ClipboardPanelModel::handleApplicationBecameActive()

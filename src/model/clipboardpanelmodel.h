@@ -149,6 +149,8 @@ public:
     void startAccessibilityRefresh();
     Q_INVOKABLE void requestAccessibilityAccess();
     void openAccessibilitySettings();
+    // Watches Brisklet and other applications coming to the front.
+    void installActivationObservers();
     // Brisklet itself became the active application.
     void handleApplicationBecameActive();
     // Another application came to the front: a check burst when it is the desktop's

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace brisklet {
@@ -17,6 +18,11 @@ public:
     // The application id (desktop-file id, else WM_CLASS class) of the active window's
     // application; nullopt when no window is active or it names no application.
     virtual std::optional<QString> frontmostApplicationId() const = 0;
+
+    using ActivationHandler = std::function<void(const std::optional<QString> &applicationId)>;
+    // Calls `handler` on the main thread with the application id whenever another
+    // window becomes active; an empty handler stops the calls.
+    virtual void setActivationHandler(ActivationHandler handler) = 0;
 };
 
 } // namespace brisklet

@@ -7,7 +7,20 @@ namespace brisklet::test {
 class FakeWorkspace final : public Workspace {
 public:
     std::optional<QString> frontmostApplicationId() const override { return frontmost; }
+    void setActivationHandler(ActivationHandler handler) override { m_handler = std::move(handler); }
+
+    // Another window of `application` comes to the front.
+    void activate(const std::optional<QString> &application)
+    {
+        frontmost = application;
+        if (m_handler)
+            m_handler(application);
+    }
+    bool isObserved() const { return bool(m_handler); }
     std::optional<QString> frontmost;
+
+private:
+    ActivationHandler m_handler;
 };
 
 } // namespace brisklet::test

@@ -513,6 +513,13 @@ void TestPanelModel::onlySettingsOrBriskletStartABurst()
     QCOMPARE(checksAfter(std::nullopt), 0);
     QCOMPARE(checksAfter(QString("org.gnome.Settings")), 2); // one at once, one from the burst
     QCOMPARE(checksAfter(QString("com.quorvane.brisklet")), 2);
+
+    // The workspace reports activations to the model until it goes.
+    const int before = h.permission.checks;
+    h.workspace.activate(QString("systemsettings"));
+    QCOMPARE(h.permission.checks - before, 1);
+    h.model.reset();
+    QVERIFY(!h.workspace.isObserved());
 }
 
 void TestPanelModel::pollNoticesRevokedAccess()

@@ -14,7 +14,8 @@ namespace {
 // The window that owns CLIPBOARD now, asked on Qt's own connection.
 xcb_window_t currentOwner()
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11)
         return XCB_NONE;
     xcb_connection_t *c = x11->connection();

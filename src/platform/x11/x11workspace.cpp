@@ -1,6 +1,46 @@
 #include "x11workspace.h"
 
+#include <QSocketNotifier>
+
 namespace brisklet::x11 {
+
+X11Workspace::X11Workspace() = default;
+
+X11Workspace::~X11Workspace() = default;
+
+void X11Workspace::setActivationHandler(ActivationHandler handler)
+{
+    m_handler = std::move(handler);
+    if (!m_handler || m_notifier || !m_connection.isValid())
+        return;
+    // Changes of _NET_ACTIVE_WINDOW arrive as property events on the root window.
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_connection.get(), m_connection.root(), XCB_CW_EVENT_MASK, &events);
+    xcb_flush(m_connection.get());
+    m_lastActive = activeWindow();
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection.get()),
+                                                   QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readEvents(); });
+}
+
+void X11Workspace::readEvents()
+{
+    bool activeChanged = false;
+    const xcb_atom_t activeAtom = m_connection.atom("_NET_ACTIVE_WINDOW");
+    while (XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(m_connection.get())}) {
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            continue;
+        if (reinterpret_cast<xcb_property_notify_event_t *>(event.get())->atom == activeAtom)
+            activeChanged = true;
+    }
+    if (!activeChanged || !m_handler)
+        return;
+    const xcb_window_t active = activeWindow();
+    if (active == m_lastActive || active == XCB_NONE)
+        return;
+    m_lastActive = active;
+    m_handler(applicationId(active));
+}
 
 xcb_window_t X11Workspace::activeWindow() const
 {
