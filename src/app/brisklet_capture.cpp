@@ -4,6 +4,7 @@
 //   --heartbeat   also prints "alive <ms>" every 100 ms, to watch the event loop.
 #include "model/clipboardpanelmodel.h"
 #include "platform/qtscheduler.h"
+#include "platform/tesseract/tesseractrecognizer.h"
 #include "platform/x11/x11input.h"
 #include "platform/x11/x11pasteboard.h"
 #include "platform/x11/x11workspace.h"
@@ -45,8 +46,9 @@ int main(int argc, char **argv)
     x11::X11InputSynthesizer inputSynthesizer;
     x11::X11InputPermission inputPermission;
     QSettings settings;
+    TesseractRecognizer recognizer;
     ClipboardPanelModel panelModel({**store, pasteboard, workspace, settings, scheduler, clock,
-                                    inputSynthesizer, inputPermission});
+                                    inputSynthesizer, inputPermission, recognizer});
     QObject::connect(&panelModel, &ClipboardPanelModel::itemCaptured, &app, [&](const ClipboardItem &item) {
         const double ms = captureTime.isValid() ? double(captureTime.nsecsElapsed()) / 1e6 : 0.0;
         std::printf("captured %s %s %.2f\n", qPrintable(rawValue(item.type)), qPrintable(item.id), ms);

@@ -34,6 +34,7 @@ ClipboardPanelModel::ClipboardPanelModel(const PanelModelServices &services, QOb
     , m_clock(services.clock)
     , m_inputSynthesizer(services.inputSynthesizer)
     , m_inputPermission(services.inputPermission)
+    , m_imageTextRecognizer(services.imageTextRecognizer)
     , m_accessibilityAccessGranted(services.inputPermission.isGranted())
     , m_pasteboardChangeCount(services.pasteboard.changeCount())
 {
@@ -56,6 +57,7 @@ ClipboardPanelModel::~ClipboardPanelModel()
 {
     m_pollTask.cancel();
     m_accessibilityRefreshTask.cancel();
+    cancelImageTextRecognitionTasks();
     m_workspace.setActivationHandler({});
 }
 
@@ -379,6 +381,7 @@ void ClipboardPanelModel::capturePasteboard()
         return;
     }
     refreshItems(inserted->id);
+    startImageTextRecognitionIfNeeded(*inserted);
     emit itemCaptured(*inserted);
 }
 

@@ -17,6 +17,7 @@ class QSettings;
 
 namespace brisklet {
 
+class ImageTextRecognizing;
 class InputPermission;
 class InputSynthesizer;
 class Pasteboard;
@@ -39,6 +40,7 @@ struct PanelModelServices {
     Clock &clock;
     InputSynthesizer &inputSynthesizer;
     InputPermission &inputPermission;
+    ImageTextRecognizing &imageTextRecognizer;
 };
 
 // The observable model behind the panel: the history items it shows, search, filter,
@@ -144,6 +146,15 @@ public:
     // What a tile dragged out of the panel carries; null when it carries nothing.
     std::unique_ptr<QMimeData> dragItemProvider(const ClipboardItem &item) const;
 
+    // --- image text recognition --------------------------------------------------------
+    // Recognises the text of the item's image unless that is done already; the result
+    // is written to the item and the list refreshed.
+    void startImageTextRecognitionIfNeeded(const ClipboardItem &item);
+    // Recognitions not finished yet write nothing more (a failed one still writes
+    // `failed`).
+    void cancelImageTextRecognitionTasks();
+    qsizetype imageTextRecognitionTaskCount() const { return m_imageTextRecognitionTasks.size(); }
+
     // --- synthetic input permission -------------------------------------------------------
     void refreshAccessibilityAccess();
     void startAccessibilityRefresh();
@@ -197,6 +208,10 @@ private:
     std::optional<NewClipboardItem> makeFileItem(const QList<QUrl> &urls, NewClipboardItem item);
     std::optional<NewClipboardItem> makeImageItem(const QImage &image, NewClipboardItem item);
     QString lastHashComponent(const QString &dedupedValue) const;
+    void runImageTextRecognition(const ClipboardItem &item, const QUrl &imageFile,
+                                 const std::shared_ptr<bool> &cancelled);
+    void writeImageTextStatus(const ClipboardItem &item, ClipboardImageTextStatus status);
+    void refreshAfterRecognition(const QString &itemID);
 
     ClipboardStore &m_store;
     Pasteboard &m_pasteboard;
@@ -206,6 +221,7 @@ private:
     Clock &m_clock;
     InputSynthesizer &m_inputSynthesizer;
     InputPermission &m_inputPermission;
+    ImageTextRecognizing &m_imageTextRecognizer;
 
     bool m_isShowingSettings = false;
     QString m_searchText;
@@ -228,6 +244,7 @@ private:
     ScheduledTask m_pollTask;
     ScheduledTask m_accessibilityRefreshTask;
     QList<ClipboardPasteBatch> m_pendingPasteBatches;
+    QList<std::shared_ptr<bool>> m_imageTextRecognitionTasks; // each task's cancellation flag
 };
 
 } // namespace brisklet

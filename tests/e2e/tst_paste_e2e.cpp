@@ -2,6 +2,7 @@
 // Ctrl+V is typed through XTEST into a focused Qt text field.
 #include "integration/storetestsupport.h"
 #include "model/clipboardpanelmodel.h"
+#include "fakes/fakerecognizer.h"
 #include "platform/qtscheduler.h"
 #include "platform/x11/x11input.h"
 #include "platform/x11/x11pasteboard.h"
@@ -47,7 +48,9 @@ void TestPasteEndToEnd::pasteTypesTheItemIntoTheFocusedField()
     QVERIFY(QTest::qWaitFor([&] { return typed.contains("shown"); }, 10000));
     QVERIFY(QTest::qWaitFor([&] { return workspace.frontmostApplicationId() == QString("paste_target"); }, 5000));
 
-    ClipboardPanelModel model({fixture.store(), pasteboard, workspace, settings, scheduler, clock, input, permission});
+    FakeRecognizer recognizer;
+    ClipboardPanelModel model({fixture.store(), pasteboard, workspace, settings, scheduler, clock, input,
+                               permission, recognizer});
     QCOMPARE(model.selectedItemID(), QString("chosen"));
     QVERIFY(model.copySelectedItemToPasteboard());
     model.postPasteKeystroke();

@@ -2,6 +2,7 @@
 
 #include "fakes/fakeinput.h"
 #include "fakes/fakepasteboard.h"
+#include "fakes/fakerecognizer.h"
 #include "fakes/fakeworkspace.h"
 #include "fakes/manualscheduler.h"
 #include "model/clipboardpanelmodel.h"
@@ -30,6 +31,7 @@ struct Harness {
     FakeClock clock;
     FakeInputSynthesizer input;
     FakeInputPermission permission;
+    FakeRecognizer recognizer;
     QTemporaryDir settingsDir;
     QSettings settings{settingsDir.filePath("Brisklet.conf"), QSettings::IniFormat};
     std::unique_ptr<ClipboardPanelModel> model;
@@ -39,7 +41,7 @@ struct Harness {
     {
         model.reset();
         model = std::make_unique<ClipboardPanelModel>(PanelModelServices{
-            fixture.store(), pasteboard, workspace, settings, scheduler, clock, input, permission});
+            fixture.store(), pasteboard, workspace, settings, scheduler, clock, input, permission, recognizer});
         return *model;
     }
     // Another application copies; the poll finds it on its next tick.

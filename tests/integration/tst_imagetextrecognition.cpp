@@ -1,0 +1,188 @@
+// The recognition task's status transitions, with a recogniser finished by hand.
+#include "modelharness.h"
+
+#include <QtTest>
+
+using namespace brisklet;
+using namespace brisklet::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+ClipboardItem stored(Harness &h)
+{
+    return h.items().first();
+}
+
+} // namespace
+
+class TestImageTextRecognition : public QObject {
+    Q_OBJECT
+
+private slots:
+    void capturedImageIsRecognised();
+    void emptyResultCompletesWithEmptyText();
+    void failureMarksFailedAndKeepsEarlierText();
+    void completedItemStartsNoTask();
+    void failedOrPendingItemIsTriedAgain_data();
+    void failedOrPendingItemIsTriedAgain();
+    void cancelledTaskWritesNothing();
+    void cancelledTaskStillRecordsFailure();
+    void textAndPreviewlessFilesStartNothing();
+    void filePreviewIsRecognised();
+};
+
+void TestImageTextRecognition::capturedImageIsRecognised()
+{
+    Harness h;
+    h.start();
+    h.pasteboard.copy({.image = testImage(40, 20)}); // announced: captured at once
+    QCOMPARE(stored(h).imageTextStatus, ClipboardImageTextStatus::pending);
+    QVERIFY(h.recognizer.requests.isEmpty()); // the task starts on the next turn
+    h.scheduler.advance(0ms);
+    QCOMPARE(h.recognizer.requests.size(), 1);
+    QCOMPARE(h.recognizer.requests[0].imageFile, h.model->imageFileURL(stored(h)));
+
+    h.clock.current = h.clock.current.addSecs(30);
+    h.recognizer.succeed(0, "Quarterly figures\nRevenue up", 50300);
+    const ClipboardItem item = stored(h);
+    QCOMPARE(item.imageTextStatus, ClipboardImageTextStatus::completed);
+    QCOMPARE(item.imageText, QString("Quarterly figures\nRevenue up"));
+    QCOMPARE(item.imageTextRecognitionRevision, 50300);
+    QCOMPARE(item.imageTextUpdatedAt, h.clock.current.toSecsSinceEpoch());
+    // The list was refreshed: the model's copy shows the text, and search finds it.
+    QCOMPARE(h.model->items().first().imageText, item.imageText);
+    h.model->setSearchText("revenue");
+    QCOMPARE(h.model->items().size(), 1);
+}
+
+void TestImageTextRecognition::emptyResultCompletesWithEmptyText()
+{
+    Harness h;
+    h.start();
+    h.copy({.image = testImage(10, 10)});
+    h.scheduler.advance(0ms);
+    h.recognizer.succeed(0, "");
+    QCOMPARE(stored(h).imageTextStatus, ClipboardImageTextStatus::completed);
+    QCOMPARE(stored(h).imageText, QString(""));
+}
+
+void TestImageTextRecognition::failureMarksFailedAndKeepsEarlierText()
+{
+    Harness h;
+    h.start();
+    h.copy({.image = testImage(10, 10)});
+    RawDatabase db(h.fixture.databasePath());
+    db.exec("UPDATE clipboard_items SET image_text = 'earlier', image_text_recognition_revision = 7");
+    h.model->refreshItems();
+    h.start(); // a fresh model sees the item as pending; capture again starts a task
+    h.copy({.image = testImage(10, 10)});
+    h.scheduler.advance(0ms);
+    QVERIFY(!h.recognizer.requests.isEmpty());
+    h.recognizer.fail(h.recognizer.requests.size() - 1);
+    const ClipboardItem item = stored(h);
+    QCOMPARE(item.imageTextStatus, ClipboardImageTextStatus::failed);
+    QCOMPARE(item.imageText, QString("earlier"));
+    QCOMPARE(item.imageTextRecognitionRevision, 7);
+}
+
+void TestImageTextRecognition::completedItemStartsNoTask()
+{
+    Harness h;
+    h.start();
+    h.copy({.image = testImage(10, 10)});
+    h.scheduler.advance(0ms);
+    h.recognizer.succeed(0, "done");
+    h.copy({.image = testImage(10, 10)}); // the same image again
+    h.scheduler.advance(0ms);
+    QCOMPARE(h.recognizer.requests.size(), 1);
+    QCOMPARE(h.items().size(), 1);
+}
+
+void TestImageTextRecognition::failedOrPendingItemIsTriedAgain_data()
+{
+    QTest::addColumn<bool>("failFirst");
+    QTest::newRow("failed") << true;
+    QTest::newRow("pending") << false;
+}
+
+void TestImageTextRecognition::failedOrPendingItemIsTriedAgain()
+{
+    QFETCH(bool, failFirst);
+    Harness h;
+    h.start();
+    h.copy({.image = testImage(10, 10)});
+    h.scheduler.advance(0ms);
+    if (failFirst)
+        h.recognizer.fail(0);
+    const QString id = stored(h).id;
+    h.copy({.image = testImage(10, 10)});
+    h.scheduler.advance(0ms);
+    QCOMPARE(h.recognizer.requests.size(), 2);
+    QCOMPARE(stored(h).imageTextStatus, ClipboardImageTextStatus::pending);
+    h.recognizer.succeed(1, "second try");
+    QCOMPARE(stored(h).id, id);
+    QCOMPARE(stored(h).imageText, QString("second try"));
+}
+
+void TestImageTextRecognition::cancelledTaskWritesNothing()
+{
+    Harness h;
+    h.start();
+    h.pasteboard.copy({.image = testImage(10, 10)});
+    h.model->cancelImageTextRecognitionTasks(); // before the task ran
+    h.scheduler.advance(0ms);
+    QVERIFY(h.recognizer.requests.isEmpty());
+
+    h.copy({.image = testImage(12, 12)});
+    h.scheduler.advance(0ms);
+    QCOMPARE(h.recognizer.requests.size(), 1);
+    h.model->cancelImageTextRecognitionTasks(); // while it ran
+    const qint64 updatedBefore = stored(h).imageTextUpdatedAt.value_or(-1);
+    h.clock.current = h.clock.current.addSecs(10);
+    h.recognizer.succeed(0, "too late");
+    QCOMPARE(stored(h).imageTextStatus, ClipboardImageTextStatus::pending);
+    QCOMPARE(stored(h).imageText, std::nullopt);
+    QCOMPARE(stored(h).imageTextUpdatedAt.value_or(-1), updatedBefore);
+}
+
+void TestImageTextRecognition::cancelledTaskStillRecordsFailure()
+{
+    Harness h;
+    h.start();
+    h.copy({.image = testImage(10, 10)});
+    h.scheduler.advance(0ms);
+    h.model->cancelImageTextRecognitionTasks();
+    h.recognizer.fail(0);
+    QCOMPARE(stored(h).imageTextStatus, ClipboardImageTextStatus::failed);
+}
+
+void TestImageTextRecognition::textAndPreviewlessFilesStartNothing()
+{
+    Harness h;
+    h.start();
+    h.copy({.text = "just words"});
+    h.copy({.fileURLs = {QUrl::fromLocalFile("/tmp/notes.txt")}});
+    h.scheduler.advance(0ms);
+    QVERIFY(h.recognizer.requests.isEmpty());
+    QCOMPARE(h.model->imageTextRecognitionTaskCount(), 0);
+    QCOMPARE(stored(h).imageTextStatus, ClipboardImageTextStatus::notRequested);
+}
+
+void TestImageTextRecognition::filePreviewIsRecognised()
+{
+    Harness h;
+    h.start();
+    QTemporaryDir files;
+    const QString picture = files.filePath("slide.png");
+    QVERIFY(testImage(30, 30).save(picture));
+    h.copy({.fileURLs = {QUrl::fromLocalFile(picture)}});
+    h.scheduler.advance(0ms);
+    QCOMPARE(h.recognizer.requests.size(), 1);
+    h.recognizer.succeed(0, "slide title");
+    QCOMPARE(stored(h).type, ClipboardItemType::file);
+    QCOMPARE(stored(h).imageText, QString("slide title"));
+}
+
+QTEST_GUILESS_MAIN(TestImageTextRecognition)
+#include "tst_imagetextrecognition.moc"
