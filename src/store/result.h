@@ -23,7 +23,7 @@ public:
     // with the error's description.
     T &value() & { check(); return std::get<0>(m_data); }
     const T &value() const & { check(); return std::get<0>(m_data); }
-    T &&value() && { check(); return std::get<0>(std::move(m_data)); }
+    T value() && { check(); return std::get<0>(std::move(m_data)); } // by value: safe in range-for
     T &operator*() & { return value(); }
     const T &operator*() const & { return value(); }
     T *operator->() { return &value(); }
