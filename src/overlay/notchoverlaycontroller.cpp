@@ -1,0 +1,331 @@
+#include "notchoverlaycontroller.h"
+
+#include "model/clipboardpanelmodel.h"
+#include "overlay/overlaypanel.h"
+
+#include <QPointer>
+
+namespace brisklet {
+
+using namespace overlaygeometry;
+using namespace std::chrono_literals;
+
+NotchOverlayController::NotchOverlayController(ClipboardPanelModel &model, OverlayPanel &panel,
+                                               const ScreenInfo &screens, PointerMonitor &pointer,
+                                               Scheduler &scheduler, QObject *parent)
+    : QObject(parent), m_model(model), m_panel(panel), m_screens(screens), m_pointer(pointer), m_scheduler(scheduler)
+{
+    // Reactions run one turn later, so they see the model's new value.
+    later(0ms, [](NotchOverlayController &self) { self.handleSettingsPageChange(); });
+    connect(&m_model, &ClipboardPanelModel::isShowingSettingsChanged, this,
+            [this] { later(0ms, [](NotchOverlayController &self) { self.handleSettingsPageChange(); }); });
+    connect(&m_model, &ClipboardPanelModel::usesTwoRowClipboardLayoutChanged, this,
+            [this] { later(0ms, [](NotchOverlayController &self) { self.handleRowLayoutChange(); }); });
+    m_pointer.setGlobalMouseHandler([self = QPointer(this)](const GlobalMouseEvent &event) {
+        if (self)
+            self->later(0ms, [event](NotchOverlayController &controller) { controller.handleGlobalMouseEvent(event); });
+    });
+}
+
+NotchOverlayController::~NotchOverlayController()
+{
+    m_pointer.setGlobalMouseHandler({});
+    m_hoverExpansionSuppressionTask.cancel();
+    m_shortcutActivationCollapseGraceTask.cancel();
+    m_dragStartCollapseTask.cancel();
+    m_rowLayoutCollapseGraceTask.cancel();
+}
+
+ScheduledTask NotchOverlayController::later(std::chrono::milliseconds delay,
+                                            std::function<void(NotchOverlayController &)> action)
+{
+    return m_scheduler.after(delay, [self = QPointer(this), action = std::move(action)] {
+        if (self)
+            action(*self);
+    });
+}
+
+// --- geometry --------------------------------------------------------------------------
+
+std::optional<ScreenGeometry> NotchOverlayController::targetScreen() const
+{
+    return m_hasPanel ? m_screens.screenAt(m_panel.frame().center()) : m_screens.primaryScreen();
+}
+
+QRectF NotchOverlayController::collapsedNotchRect() const
+{
+    const std::optional<ScreenGeometry> screen = targetScreen();
+    return screen ? overlaygeometry::collapsedNotchRect(*screen) : m_panel.frame();
+}
+
+bool NotchOverlayController::isPointerInsideCollapsedNotch() const
+{
+    return m_hasPanel && collapsedNotchRect().contains(m_pointer.pointerPosition());
+}
+
+bool NotchOverlayController::isPointerOutsideCollapsedHoverZone() const
+{
+    return !m_hasPanel || !grown(collapsedNotchRect(), hoverForgiveness).contains(m_pointer.pointerPosition());
+}
+
+QSizeF NotchOverlayController::currentExpandedSize(const ScreenGeometry &screen) const
+{
+    return expandedSize(screen, m_model.isShowingSettings(), m_model.usesTwoRowClipboardLayout());
+}
+
+// --- showing ---------------------------------------------------------------------------
+
+void NotchOverlayController::showCollapsedPanel()
+{
+    const std::optional<ScreenGeometry> screen = m_screens.primaryScreen();
+    if (!screen)
+        return;
+    m_hasPanel = true;
+    m_panel.setContentExpanded(false);
+    m_panel.setFrame(overlaygeometry::collapsedNotchRect(*screen), std::nullopt);
+    m_panel.orderFront();
+}
+
+void NotchOverlayController::setExpanded(bool expanded, bool animated, bool preservingSettings)
+{
+    if (expanded) {
+        m_collapseTask.cancel();
+        m_collapseTask = {};
+    } else {
+        m_hoverPreviewFrame.reset();
+        endShortcutActivationCollapseGrace();
+        m_rowLayoutCollapseGraceTask.cancel();
+        m_rowLayoutCollapseGraceTask = {};
+        m_isRowLayoutCollapseGraceActive = false;
+        m_dragStartCollapseTask.cancel();
+        m_dragStartCollapseTask = {};
+        m_isDraggingClipboardItem = false;
+    }
+    if (expanded == m_isExpanded || !m_hasPanel)
+        return;
+    const std::optional<ScreenGeometry> screen = targetScreen();
+    if (!screen)
+        return;
+
+    if (expanded) {
+        if (onWillExpand)
+            onWillExpand();
+        if (m_model.isShowingSettings() && !preservingSettings)
+            m_model.setShowingSettings(false);
+    } else if (m_model.isShowingSettings()) {
+        suppressHoverExpansionAfterSettingsCollapse();
+    }
+    m_isExpanded = expanded;
+    m_panel.setContentExpanded(expanded);
+    const QSizeF size = expanded ? currentExpandedSize(*screen) : QSizeF(notchWidth(*screen), collapsedHeight);
+    const std::optional<std::chrono::milliseconds> animation =
+        animated ? std::optional(expanded ? expandAnimation : collapseAnimation) : std::nullopt;
+    m_panel.setFrame(panelFrame(size, *screen), animation);
+    if (expanded)
+        m_panel.makeKey();
+}
+
+void NotchOverlayController::relayoutExpandedPanel()
+{
+    if (!m_isExpanded || !m_hasPanel)
+        return;
+    const std::optional<ScreenGeometry> screen = targetScreen();
+    if (!screen)
+        return;
+    m_panel.setFrame(panelFrame(currentExpandedSize(*screen), *screen), std::nullopt);
+}
+
+void NotchOverlayController::showFromCommand(bool settings)
+{
+    if (m_hasPanel)
+        m_panel.orderFront();
+    else
+        showCollapsedPanel();
+    m_hoverExpansionSuppressionTask.cancel();
+    m_hoverExpansionSuppressionTask = {};
+    m_isHoverExpansionSuppressed = false;
+    m_requiresPointerExitBeforeHoverExpansion = false;
+    beginShortcutActivationCollapseGrace();
+    if (settings)
+        m_model.setShowingSettings(true);
+    else if (m_model.isShowingSettings())
+        m_model.setShowingSettings(false);
+    setExpanded(true, true, settings);
+    if (m_hasPanel) {
+        m_panel.orderFront();
+        m_panel.makeKey();
+    }
+}
+
+void NotchOverlayController::showPanelFromCommand()
+{
+    showFromCommand(false);
+}
+
+void NotchOverlayController::showSettingsFromCommand()
+{
+    showFromCommand(true);
+}
+
+// --- pointer -----------------------------------------------------------------------------
+
+void NotchOverlayController::handlePointerHover()
+{
+    endShortcutActivationCollapseGrace();
+    if (m_isHoverExpansionSuppressed || !isPointerInsideCollapsedNotch())
+        return;
+    if (m_requiresPointerExitBeforeHoverExpansion) {
+        if (!isPointerOutsideCollapsedHoverZone())
+            return;
+        m_requiresPointerExitBeforeHoverExpansion = false;
+    }
+    setExpanded(true, true, false);
+}
+
+void NotchOverlayController::scheduleCollapse()
+{
+    if (m_isDraggingClipboardItem)
+        return;
+    m_collapseTask.cancel();
+    m_collapseTask = later(m_hoverPreviewFrame ? hoverPreviewCollapseDelay : collapseDelay,
+                           [](NotchOverlayController &self) { self.collapseIfPointerOutside(true); });
+}
+
+void NotchOverlayController::collapseIfPointerOutside(bool respectingRowLayoutGrace)
+{
+    m_collapseTask = {};
+    if (m_isDraggingClipboardItem || (respectingRowLayoutGrace && m_isRowLayoutCollapseGraceActive) || !m_hasPanel)
+        return;
+    if (m_requiresPointerExitBeforeHoverExpansion && isPointerOutsideCollapsedHoverZone())
+        m_requiresPointerExitBeforeHoverExpansion = false;
+
+    // The target of a running animation, not where the panel is drawn at the moment.
+    QRectF current = m_panel.frame();
+    if (const std::optional<ScreenGeometry> screen = targetScreen()) {
+        current = m_isExpanded ? panelFrame(currentExpandedSize(*screen), *screen)
+                               : overlaygeometry::collapsedNotchRect(*screen);
+    }
+    const QPointF pointer = m_pointer.pointerPosition();
+    const bool inside = grown(current, hoverForgiveness).contains(pointer) ||
+                        (m_hoverPreviewFrame && grown(*m_hoverPreviewFrame, hoverForgiveness).contains(pointer));
+    if (inside)
+        endShortcutActivationCollapseGrace();
+    else if (!m_isShortcutActivationCollapseGraceActive)
+        setExpanded(false, true, false);
+}
+
+void NotchOverlayController::updateHoverPreviewFrame(const std::optional<QRectF> &frame)
+{
+    m_hoverPreviewFrame = frame;
+    if (frame && grown(*frame, hoverForgiveness).contains(m_pointer.pointerPosition())) {
+        m_collapseTask.cancel();
+        m_collapseTask = {};
+        endShortcutActivationCollapseGrace();
+    }
+}
+
+void NotchOverlayController::handleClipboardDragStarted()
+{
+    m_isDraggingClipboardItem = true;
+    m_collapseTask.cancel();
+    m_collapseTask = {};
+    m_dragStartCollapseTask.cancel();
+    m_dragStartCollapseTask = later(dragStartCollapseDelay, [](NotchOverlayController &self) {
+        self.m_dragStartCollapseTask = {};
+        if (self.m_isDraggingClipboardItem)
+            self.setExpanded(false, false, false);
+    });
+}
+
+void NotchOverlayController::handleMouseReleased()
+{
+    m_dragStartCollapseTask.cancel();
+    m_dragStartCollapseTask = {};
+    m_isDraggingClipboardItem = false;
+    collapseIfPointerOutside(true);
+}
+
+void NotchOverlayController::handleGlobalMouseEvent(const GlobalMouseEvent &event)
+{
+    switch (event.type) {
+    case GlobalMouseEvent::Type::leftMouseUp:
+        handleMouseReleased();
+        break;
+    case GlobalMouseEvent::Type::leftMouseDown:
+        // A click elsewhere collapses even during the row-layout grace.
+        endShortcutActivationCollapseGrace();
+        collapseIfPointerOutside(false);
+        break;
+    default:
+        collapseIfPointerOutside(true);
+    }
+}
+
+// --- graces and suppression -------------------------------------------------------------
+
+void NotchOverlayController::beginShortcutActivationCollapseGrace()
+{
+    m_shortcutActivationCollapseGraceTask.cancel();
+    m_isShortcutActivationCollapseGraceActive = true;
+    m_shortcutActivationCollapseGraceTask = later(shortcutActivationCollapseGrace, [](NotchOverlayController &self) {
+        self.m_isShortcutActivationCollapseGraceActive = false;
+        self.m_shortcutActivationCollapseGraceTask = {};
+        self.collapseIfPointerOutside(true);
+    });
+}
+
+void NotchOverlayController::endShortcutActivationCollapseGrace()
+{
+    m_shortcutActivationCollapseGraceTask.cancel();
+    m_shortcutActivationCollapseGraceTask = {};
+    m_isShortcutActivationCollapseGraceActive = false;
+}
+
+void NotchOverlayController::suppressHoverExpansionAfterSettingsCollapse()
+{
+    m_isHoverExpansionSuppressed = true;
+    m_requiresPointerExitBeforeHoverExpansion = true;
+    m_hoverExpansionSuppressionTask.cancel();
+    m_hoverExpansionSuppressionTask = later(settingsCollapseHoverSuppression, [](NotchOverlayController &self) {
+        self.m_isHoverExpansionSuppressed = false;
+        self.m_hoverExpansionSuppressionTask = {};
+    });
+}
+
+void NotchOverlayController::beginRowLayoutCollapseGrace()
+{
+    if (!m_isExpanded)
+        return;
+    m_collapseTask.cancel();
+    m_collapseTask = {};
+    m_rowLayoutCollapseGraceTask.cancel();
+    m_isRowLayoutCollapseGraceActive = true;
+    m_rowLayoutCollapseGraceTask = later(rowLayoutCollapseGrace, [](NotchOverlayController &self) {
+        self.m_isRowLayoutCollapseGraceActive = false;
+        self.m_rowLayoutCollapseGraceTask = {};
+        self.collapseIfPointerOutside(true);
+    });
+}
+
+void NotchOverlayController::handleRowLayoutChange()
+{
+    beginRowLayoutCollapseGrace();
+    relayoutExpandedPanel();
+}
+
+void NotchOverlayController::handleSettingsPageChange()
+{
+    if (!m_isExpanded || !m_hasPanel || !targetScreen())
+        return;
+    m_panel.setContentExpanded(true);
+    relayoutExpandedPanel();
+}
+
+void NotchOverlayController::handleActiveSpaceChange()
+{
+    m_collapseTask.cancel();
+    m_collapseTask = {};
+    setExpanded(false, false, false);
+}
+
+} // namespace brisklet

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "overlay/overlaygeometry.h"
+#include "platform/scheduler.h"
+#include "platform/screeninfo.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace brisklet {
+
+class ClipboardPanelModel;
+class OverlayPanel;
+
+// Decides from moment to moment whether the panel is collapsed to the notch or
+// expanded into the strip or the settings page: pointer hover over the panel, mouse
+// events in other applications, commands, the settings page and the row layout, tile
+// drags and the hover preview. Main thread only.
+class NotchOverlayController final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds collapseDelay{140};
+    static constexpr std::chrono::milliseconds hoverPreviewCollapseDelay{320};
+    static constexpr std::chrono::milliseconds settingsCollapseHoverSuppression{420};
+    static constexpr std::chrono::milliseconds shortcutActivationCollapseGrace{3500};
+    static constexpr std::chrono::milliseconds rowLayoutCollapseGrace{2000};
+    static constexpr std::chrono::milliseconds dragStartCollapseDelay{16};
+    static constexpr std::chrono::milliseconds expandAnimation{320};
+    static constexpr std::chrono::milliseconds collapseAnimation{220};
+
+    NotchOverlayController(ClipboardPanelModel &model, OverlayPanel &panel, const ScreenInfo &screens,
+                           PointerMonitor &pointer, Scheduler &scheduler, QObject *parent = nullptr);
+    ~NotchOverlayController() override;
+
+    bool isExpanded() const { return m_isExpanded; }
+    bool isHoverExpansionSuppressed() const { return m_isHoverExpansionSuppressed; }
+    bool isShortcutActivationCollapseGraceActive() const { return m_isShortcutActivationCollapseGraceActive; }
+    bool isRowLayoutCollapseGraceActive() const { return m_isRowLayoutCollapseGraceActive; }
+    bool isDraggingClipboardItem() const { return m_isDraggingClipboardItem; }
+    bool requiresPointerExitBeforeHoverExpansion() const { return m_requiresPointerExitBeforeHoverExpansion; }
+    std::optional<QRectF> hoverPreviewFrame() const { return m_hoverPreviewFrame; }
+
+    // Called just before the panel expands (the paste target is remembered there).
+    std::function<void()> onWillExpand;
+
+    void showCollapsedPanel();
+    void showPanelFromCommand();
+    void showSettingsFromCommand();
+    void setExpanded(bool expanded, bool animated, bool preservingSettings);
+
+    void handlePointerHover();
+    void scheduleCollapse();
+    void collapseIfPointerOutside(bool respectingRowLayoutGrace);
+    void updateHoverPreviewFrame(const std::optional<QRectF> &frame);
+    void handleClipboardDragStarted();
+    void handleMouseReleased();
+    void handleGlobalMouseEvent(const GlobalMouseEvent &event);
+    void handleRowLayoutChange();
+    void handleSettingsPageChange();
+    void handleActiveSpaceChange();
+    void relayoutExpandedPanel();
+
+private:
+    std::optional<ScreenGeometry> targetScreen() const;
+    QRectF collapsedNotchRect() const;
+    bool isPointerInsideCollapsedNotch() const;
+    bool isPointerOutsideCollapsedHoverZone() const;
+    QSizeF currentExpandedSize(const ScreenGeometry &screen) const;
+    void beginShortcutActivationCollapseGrace();
+    void endShortcutActivationCollapseGrace();
+    void suppressHoverExpansionAfterSettingsCollapse();
+    void beginRowLayoutCollapseGrace();
+    void showFromCommand(bool settings);
+    // A delayed action that does nothing once the controller is gone.
+    ScheduledTask later(std::chrono::milliseconds delay, std::function<void(NotchOverlayController &)> action);
+
+    ClipboardPanelModel &m_model;
+    OverlayPanel &m_panel;
+    const ScreenInfo &m_screens;
+    PointerMonitor &m_pointer;
+    Scheduler &m_scheduler;
+
+    bool m_hasPanel = false;
+    bool m_isExpanded = false;
+    bool m_isHoverExpansionSuppressed = false;
+    bool m_isShortcutActivationCollapseGraceActive = false;
+    bool m_isRowLayoutCollapseGraceActive = false;
+    bool m_isDraggingClipboardItem = false;
+    bool m_requiresPointerExitBeforeHoverExpansion = false;
+    std::optional<QRectF> m_hoverPreviewFrame;
+
+    ScheduledTask m_collapseTask;
+    ScheduledTask m_dragStartCollapseTask;
+    ScheduledTask m_hoverExpansionSuppressionTask;
+    ScheduledTask m_shortcutActivationCollapseGraceTask;
+    ScheduledTask m_rowLayoutCollapseGraceTask;
+};
+
+} // namespace brisklet

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+
+#include <functional>
+#include <optional>
+
+namespace brisklet {
+
+// One screen in device-independent pixels (origin top left, y downward), with the
+// two areas beside a camera housing when it has one (Linux screens report none).
+struct ScreenGeometry {
+    QRectF frame;
+    std::optional<QRectF> auxiliaryTopLeftArea;
+    std::optional<QRectF> auxiliaryTopRightArea;
+    bool operator==(const ScreenGeometry &) const = default;
+};
+
+// The screens the panel can be on.
+class ScreenInfo {
+public:
+    ScreenInfo() = default;
+    virtual ~ScreenInfo() = default;
+    ScreenInfo(const ScreenInfo &) = delete;
+    ScreenInfo &operator=(const ScreenInfo &) = delete;
+
+    // The screen that holds `point`, else the primary screen, else any; nullopt when
+    // there is no screen at all.
+    virtual std::optional<ScreenGeometry> screenAt(QPointF point) const = 0;
+    // The primary screen, else any; nullopt when there is none.
+    virtual std::optional<ScreenGeometry> primaryScreen() const = 0;
+};
+
+// A mouse event that went to another application.
+struct GlobalMouseEvent {
+    enum class Type { leftMouseDown, leftMouseUp, mouseMoved, leftMouseDragged, rightMouseDragged };
+    Type type;
+    QPointF position;
+};
+
+// The pointer anywhere on the desktop, and mouse events in other applications, seen
+// without grabbing anything.
+class PointerMonitor {
+public:
+    PointerMonitor() = default;
+    virtual ~PointerMonitor() = default;
+    PointerMonitor(const PointerMonitor &) = delete;
+    PointerMonitor &operator=(const PointerMonitor &) = delete;
+
+    virtual QPointF pointerPosition() const = 0;
+    using Handler = std::function<void(const GlobalMouseEvent &)>;
+    // Calls `handler` on the main thread for every event; an empty handler stops.
+    virtual void setGlobalMouseHandler(Handler handler) = 0;
+};
+
+} // namespace brisklet
