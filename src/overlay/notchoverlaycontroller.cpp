@@ -2,6 +2,8 @@
 
 #include "model/clipboardpanelmodel.h"
 #include "overlay/overlaypanel.h"
+#include "platform/input.h"
+#include "platform/workspace.h"
 
 #include <QPointer>
 
@@ -10,10 +12,15 @@ namespace brisklet {
 using namespace overlaygeometry;
 using namespace std::chrono_literals;
 
-NotchOverlayController::NotchOverlayController(ClipboardPanelModel &model, OverlayPanel &panel,
-                                               const ScreenInfo &screens, PointerMonitor &pointer,
-                                               Scheduler &scheduler, QObject *parent)
-    : QObject(parent), m_model(model), m_panel(panel), m_screens(screens), m_pointer(pointer), m_scheduler(scheduler)
+NotchOverlayController::NotchOverlayController(const Services &services, QObject *parent)
+    : QObject(parent)
+    , m_model(services.model)
+    , m_panel(services.panel)
+    , m_screens(services.screens)
+    , m_pointer(services.pointer)
+    , m_workspace(services.workspace)
+    , m_input(services.input)
+    , m_scheduler(services.scheduler)
 {
     // Reactions run one turn later, so they see the model's new value.
     later(0ms, [](NotchOverlayController &self) { self.handleSettingsPageChange(); });
@@ -108,8 +115,7 @@ void NotchOverlayController::setExpanded(bool expanded, bool animated, bool pres
         return;
 
     if (expanded) {
-        if (onWillExpand)
-            onWillExpand();
+        rememberPasteTarget();
         if (m_model.isShowingSettings() && !preservingSettings)
             m_model.setShowingSettings(false);
     } else if (m_model.isShowingSettings()) {
@@ -247,6 +253,7 @@ void NotchOverlayController::handleMouseReleased()
 
 void NotchOverlayController::handleGlobalMouseEvent(const GlobalMouseEvent &event)
 {
+    recordExternalClick(event);
     switch (event.type) {
     case GlobalMouseEvent::Type::leftMouseUp:
         handleMouseReleased();
@@ -326,6 +333,75 @@ void NotchOverlayController::handleActiveSpaceChange()
     m_collapseTask.cancel();
     m_collapseTask = {};
     setExpanded(false, false, false);
+}
+
+// --- paste delivery ----------------------------------------------------------------------
+
+void NotchOverlayController::rememberPasteTarget()
+{
+    if (const std::optional<quint64> window = m_workspace.activeForeignWindow())
+        m_lastPasteTarget = window;
+}
+
+std::optional<quint64> NotchOverlayController::pasteTarget() const
+{
+    return m_lastPasteTarget ? m_lastPasteTarget : m_workspace.activeForeignWindow();
+}
+
+void NotchOverlayController::recordExternalClick(const GlobalMouseEvent &event)
+{
+    if (event.type != GlobalMouseEvent::Type::leftMouseDown)
+        return;
+    const QPointF position = event.position;
+    if (m_hasPanel && m_panel.frame().contains(position))
+        return;
+    if (m_hoverPreviewFrame && grown(*m_hoverPreviewFrame, hoverForgiveness).contains(position))
+        return;
+    m_lastExternalClickLocation = position;
+}
+
+void NotchOverlayController::performPaste()
+{
+    m_model.pendingPasteBatches().clear();
+    bool prepared = false;
+    if (!m_model.multiSelectedItems().isEmpty())
+        prepared = m_model.prepareMultiSelectionPaste();
+    if (!prepared)
+        prepared = m_model.copySelectedItemToPasteboard();
+    if (!prepared)
+        return;
+    setExpanded(false, true, false);
+    if (const std::optional<quint64> target = pasteTarget())
+        m_workspace.activateWindow(*target);
+    // The sequence is never cancelled: it runs to its end even if the panel reopens.
+    later(pasteClickDelay, [](NotchOverlayController &self) {
+        self.replayExternalClick();
+        self.later(pasteKeystrokeDelay, [](NotchOverlayController &self) {
+            self.m_model.postPasteKeystroke();
+            self.later(pasteBatchDelay, [](NotchOverlayController &self) { self.runPasteBatches(); });
+        });
+    });
+}
+
+void NotchOverlayController::runPasteBatches()
+{
+    QList<ClipboardPasteBatch> &pending = m_model.pendingPasteBatches();
+    if (pending.isEmpty())
+        return;
+    if (!m_model.writePasteBatch(pending.takeFirst())) {
+        pending.clear();
+        return;
+    }
+    later(pasteKeystrokeDelay, [](NotchOverlayController &self) {
+        self.m_model.postPasteKeystroke();
+        self.later(pasteBatchDelay, [](NotchOverlayController &self) { self.runPasteBatches(); });
+    });
+}
+
+void NotchOverlayController::replayExternalClick()
+{
+    if (m_lastExternalClickLocation)
+        m_input.clickAt(*m_lastExternalClickLocation);
 }
 
 } // namespace brisklet

@@ -13,7 +13,9 @@
 namespace brisklet {
 
 class ClipboardPanelModel;
+class InputSynthesizer;
 class OverlayPanel;
+class Workspace;
 
 // Decides from moment to moment whether the panel is collapsed to the notch or
 // expanded into the strip or the settings page: pointer hover over the panel, mouse
@@ -32,8 +34,20 @@ public:
     static constexpr std::chrono::milliseconds expandAnimation{320};
     static constexpr std::chrono::milliseconds collapseAnimation{220};
 
-    NotchOverlayController(ClipboardPanelModel &model, OverlayPanel &panel, const ScreenInfo &screens,
-                           PointerMonitor &pointer, Scheduler &scheduler, QObject *parent = nullptr);
+    static constexpr std::chrono::milliseconds pasteClickDelay{80};
+    static constexpr std::chrono::milliseconds pasteKeystrokeDelay{35};
+    static constexpr std::chrono::milliseconds pasteBatchDelay{85};
+
+    struct Services {
+        ClipboardPanelModel &model;
+        OverlayPanel &panel;
+        const ScreenInfo &screens;
+        PointerMonitor &pointer;
+        Workspace &workspace;
+        InputSynthesizer &input;
+        Scheduler &scheduler;
+    };
+    explicit NotchOverlayController(const Services &services, QObject *parent = nullptr);
     ~NotchOverlayController() override;
 
     bool isExpanded() const { return m_isExpanded; }
@@ -43,9 +57,6 @@ public:
     bool isDraggingClipboardItem() const { return m_isDraggingClipboardItem; }
     bool requiresPointerExitBeforeHoverExpansion() const { return m_requiresPointerExitBeforeHoverExpansion; }
     std::optional<QRectF> hoverPreviewFrame() const { return m_hoverPreviewFrame; }
-
-    // Called just before the panel expands (the paste target is remembered there).
-    std::function<void()> onWillExpand;
 
     void showCollapsedPanel();
     void showPanelFromCommand();
@@ -64,6 +75,14 @@ public:
     void handleActiveSpaceChange();
     void relayoutExpandedPanel();
 
+    // Paste delivery: the window to paste into, the user's last click outside the
+    // panel, and the timed sequence that pastes the chosen item or items there.
+    void rememberPasteTarget();
+    std::optional<quint64> pasteTarget() const;
+    void recordExternalClick(const GlobalMouseEvent &event);
+    std::optional<QPointF> lastExternalClickLocation() const { return m_lastExternalClickLocation; }
+    Q_INVOKABLE void performPaste();
+
 private:
     std::optional<ScreenGeometry> targetScreen() const;
     QRectF collapsedNotchRect() const;
@@ -77,12 +96,18 @@ private:
     void showFromCommand(bool settings);
     // A delayed action that does nothing once the controller is gone.
     ScheduledTask later(std::chrono::milliseconds delay, std::function<void(NotchOverlayController &)> action);
+    void runPasteBatches();
+    void replayExternalClick();
 
     ClipboardPanelModel &m_model;
     OverlayPanel &m_panel;
     const ScreenInfo &m_screens;
     PointerMonitor &m_pointer;
+    Workspace &m_workspace;
+    InputSynthesizer &m_input;
     Scheduler &m_scheduler;
+    std::optional<quint64> m_lastPasteTarget;
+    std::optional<QPointF> m_lastExternalClickLocation;
 
     bool m_hasPanel = false;
     bool m_isExpanded = false;

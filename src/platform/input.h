@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointF>
+
 namespace brisklet {
 
 // Sends synthetic input to whichever window has the keyboard focus.
@@ -13,6 +15,8 @@ public:
     // One press and release of the platform's paste chord (Ctrl+V); does nothing when
     // synthetic input is not possible.
     virtual void postPasteKeystroke() = 0;
+    // A left click (press and release) at a desktop position.
+    virtual void clickAt(QPointF position) = 0;
 };
 
 // Whether this process may post synthetic input, and where the user learns to allow it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <optional>
@@ -18,6 +19,13 @@ public:
     // The application id (desktop-file id, else WM_CLASS class) of the active window's
     // application; nullopt when no window is active or it names no application.
     virtual std::optional<QString> frontmostApplicationId() const = 0;
+
+    // The window the user is working in (_NET_ACTIVE_WINDOW), unless it is one of
+    // Brisklet's own; nullopt when there is none.
+    virtual std::optional<quint64> activeForeignWindow() const = 0;
+    // Gives that window the keyboard focus again (for a paste); a window that is gone
+    // is ignored.
+    virtual void activateWindow(quint64 window) = 0;
 
     using ActivationHandler = std::function<void(const std::optional<QString> &applicationId)>;
     // Calls `handler` on the main thread with the application id whenever another

@@ -2,12 +2,19 @@
 
 #include "platform/input.h"
 
+#include <QStringList>
+
 namespace brisklet::test {
 
 class FakeInputSynthesizer final : public InputSynthesizer {
 public:
-    void postPasteKeystroke() override { ++pasteKeystrokes; }
-    int pasteKeystrokes = 0;
+    void postPasteKeystroke() override { events.append("Ctrl+V"); }
+    void clickAt(QPointF position) override
+    {
+        events.append(QStringLiteral("click %1,%2").arg(position.x()).arg(position.y()));
+    }
+    int pasteKeystrokes() const { return int(events.count("Ctrl+V")); }
+    QStringList events;
 };
 
 // Permission the test grants or revokes by hand; counts checks and settings openings.

@@ -17,7 +17,12 @@ public:
             m_handler(application);
     }
     bool isObserved() const { return bool(m_handler); }
+    std::optional<quint64> activeForeignWindow() const override { return activeWindow; }
+    void activateWindow(quint64 window) override { activated.append(window); }
+
     std::optional<QString> frontmost;
+    std::optional<quint64> activeWindow;
+    QList<quint64> activated;
 
 private:
     ActivationHandler m_handler;

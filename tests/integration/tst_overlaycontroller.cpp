@@ -29,7 +29,8 @@ struct OverlayHarness : Harness {
     NotchOverlayController &startOverlay()
     {
         start();
-        controller = std::make_unique<NotchOverlayController>(*model, panel, screens, pointer, scheduler);
+        controller = std::make_unique<NotchOverlayController>(
+            NotchOverlayController::Services{*model, panel, screens, pointer, workspace, input, scheduler});
         controller->showCollapsedPanel();
         scheduler.advance(0ms);
         return *controller;
@@ -71,6 +72,9 @@ private slots:
     void dragCollapsesAfter16ms();
     void desktopSwitchCollapsesWithoutAnimation();
     void settingsCommandWhileExpandedDoesNotReexpand();
+    void pasteReactivatesTargetReplaysClickThenPastes();
+    void pasteWithoutClickOrSelection();
+    void multiPasteDeliversQueuedBatchLater();
     void noScreenChangesNothing();
     void teardownStopsEverything();
 };
@@ -281,6 +285,77 @@ void TestOverlayController::settingsCommandWhileExpandedDoesNotReexpand()
     h.scheduler.advance(0ms);
     QVERIFY(!h.model->isShowingSettings());
     QCOMPARE(h.panel.frame().height(), 144.0);
+}
+
+void TestOverlayController::pasteReactivatesTargetReplaysClickThenPastes()
+{
+    OverlayHarness h;
+    h.workspace.activeWindow = 0x2a;
+    h.copy({.text = "to paste"});
+    auto &controller = h.startOverlay();
+    h.moveElsewhere(QPointF(300, 500), GlobalMouseEvent::Type::leftMouseDown); // the user's click
+    h.moveElsewhere(QPointF(900, 20), GlobalMouseEvent::Type::leftMouseDown);  // on the panel: not kept
+    QCOMPARE(controller.lastExternalClickLocation(), QPointF(300, 500));
+    h.expandByHover();
+    h.workspace.activeWindow.reset(); // the panel has the keyboard now
+    controller.performPaste();
+    QVERIFY(!controller.isExpanded());
+    QCOMPARE(h.panel.moves.last().animation, std::optional(220ms));
+    QCOMPARE(h.workspace.activated, QList<quint64>{0x2a});
+    QCOMPARE(h.pasteboard.writes.size(), 1);
+    QVERIFY(h.input.events.isEmpty());
+    h.scheduler.advance(79ms);
+    QVERIFY(h.input.events.isEmpty());
+    h.scheduler.advance(1ms);
+    QCOMPARE(h.input.events, QStringList{"click 300,500"});
+    h.scheduler.advance(35ms);
+    QCOMPARE(h.input.events, (QStringList{"click 300,500", "Ctrl+V"}));
+    h.scheduler.advance(1000ms);
+    QCOMPARE(h.input.events.size(), 2);
+    QCOMPARE(h.items().size(), 1); // our own write is not captured again
+}
+
+void TestOverlayController::pasteWithoutClickOrSelection()
+{
+    OverlayHarness h;
+    auto &controller = h.startOverlay();
+    h.expandByHover();
+    controller.performPaste(); // nothing to paste: the panel stays
+    QVERIFY(controller.isExpanded());
+    h.scheduler.advance(1000ms);
+    QVERIFY(h.input.events.isEmpty());
+
+    h.copy({.text = "now there is"});
+    h.expandByHover();
+    controller.performPaste();
+    h.scheduler.advance(200ms);
+    QCOMPARE(h.input.events, QStringList{"Ctrl+V"});
+}
+
+void TestOverlayController::multiPasteDeliversQueuedBatchLater()
+{
+    OverlayHarness h;
+    auto &controller = h.startOverlay();
+    h.copy({.text = "first"});
+    h.copy({.fileURLs = {QUrl::fromLocalFile("/tmp/a.txt")}});
+    h.expandByHover();
+    h.model->setMultiSelectActive(true);
+    for (const ClipboardItem &item : h.model->items())
+        h.model->toggleMultiSelection(item.id);
+    controller.performPaste();
+    QCOMPARE(h.pasteboard.writes.size(), 1);
+    QCOMPARE(h.pasteboard.writes[0].text, QString("first"));
+    h.scheduler.advance(199ms);
+    QCOMPARE(h.pasteboard.writes.size(), 1);
+    h.scheduler.advance(1ms);
+    QCOMPARE(h.pasteboard.writes.size(), 2);
+    QCOMPARE(h.pasteboard.writes[1].fileURLs.size(), 1);
+    QCOMPARE(h.input.pasteKeystrokes(), 1);
+    h.scheduler.advance(35ms);
+    QCOMPARE(h.input.pasteKeystrokes(), 2);
+    h.scheduler.advance(2000ms);
+    QCOMPARE(h.items().size(), 2); // neither batch came back as an item
+    QVERIFY(h.model->pendingPasteBatches().isEmpty());
 }
 
 void TestOverlayController::noScreenChangesNothing()

@@ -51,6 +51,17 @@ void X11InputSynthesizer::postPasteKeystroke()
     XFlush(display);
 }
 
+void X11InputSynthesizer::clickAt(QPointF position)
+{
+    ::Display *display = m_display->handle;
+    if (!hasXTest(display))
+        return;
+    XTestFakeMotionEvent(display, -1, int(position.x()), int(position.y()), CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+}
+
 X11InputPermission::X11InputPermission()
 {
     ::Display *display = XOpenDisplay(nullptr);

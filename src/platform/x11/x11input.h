@@ -12,6 +12,7 @@ public:
     X11InputSynthesizer();
     ~X11InputSynthesizer() override;
     void postPasteKeystroke() override;
+    void clickAt(QPointF position) override;
 
 private:
     struct Display;

@@ -2,6 +2,8 @@
 
 #include <QSocketNotifier>
 
+#include <unistd.h>
+
 namespace brisklet::x11 {
 
 X11Workspace::X11Workspace() = default;
@@ -70,6 +72,38 @@ std::optional<QString> X11Workspace::applicationId(xcb_window_t window) const
     if (wmClass.size() >= 2 && !wmClass[1].isEmpty())
         return QString::fromLocal8Bit(wmClass[1]);
     return std::nullopt;
+}
+
+std::optional<quint64> X11Workspace::activeForeignWindow() const
+{
+    const xcb_window_t window = activeWindow();
+    if (window == XCB_NONE)
+        return std::nullopt;
+    xcb_atom_t type = XCB_NONE;
+    const QByteArray pid = m_connection.property(window, m_connection.atom("_NET_WM_PID"), &type);
+    if (pid.size() >= 4 && *reinterpret_cast<const quint32 *>(pid.constData()) == quint32(::getpid()))
+        return std::nullopt; // one of ours is never a paste target
+    return window;
+}
+
+void X11Workspace::activateWindow(quint64 window)
+{
+    if (!m_connection.isValid())
+        return;
+    xcb_connection_t *c = m_connection.get();
+    // Source indication 2: a pager-like request the window manager honours at once.
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window);
+    event.type = m_connection.atom("_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 2;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, m_connection.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(window), XCB_CURRENT_TIME);
+    xcb_flush(c);
 }
 
 std::optional<QString> X11Workspace::frontmostApplicationId() const

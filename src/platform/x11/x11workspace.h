@@ -17,6 +17,8 @@ public:
     ~X11Workspace() override;
     std::optional<QString> frontmostApplicationId() const override;
     void setActivationHandler(ActivationHandler handler) override;
+    std::optional<quint64> activeForeignWindow() const override;
+    void activateWindow(quint64 window) override;
     // The active window, or XCB_NONE.
     xcb_window_t activeWindow() const;
     std::optional<QString> applicationId(xcb_window_t window) const;
