@@ -12,6 +12,8 @@ RawDatabase::RawDatabase(const QString &path)
 {
     if (sqlite3_open(path.toUtf8().constData(), &m_db) != SQLITE_OK)
         qFatal("cannot open %s", qPrintable(path));
+    // Another process (the program under test) may be in the middle of a write.
+    sqlite3_busy_timeout(m_db, 5000);
 }
 
 RawDatabase::~RawDatabase()
