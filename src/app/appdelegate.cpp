@@ -1,0 +1,142 @@
+#include "appdelegate.h"
+
+#include "model/clipboarditemlistmodel.h"
+#include "model/clipboardpanelmodel.h"
+#include "overlay/notchoverlaycontroller.h"
+#include "overlay/quickoverlaypanel.h"
+#include "platform/applicationdirectory.h"
+#include "platform/qtscheduler.h"
+#include "platform/qtscreeninfo.h"
+#include "platform/tesseract/tesseractrecognizer.h"
+#include "platform/x11/x11input.h"
+#include "platform/x11/x11pasteboard.h"
+#include "platform/x11/x11pointermonitor.h"
+#include "platform/x11/x11workspace.h"
+#include "store/clipboardstore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QSaveFile>
+#include <QSettings>
+#include <QSystemTrayIcon>
+
+Q_LOGGING_CATEGORY(lcApp, "brisklet.app")
+
+namespace brisklet {
+
+AppDelegate::AppDelegate(QSettings &settings, QObject *parent) : QObject(parent), m_settings(settings) {}
+
+AppDelegate::~AppDelegate()
+{
+    // The controller and the window go before the model they show.
+    m_controller.reset();
+    m_panel.reset();
+    m_items.reset();
+    m_model.reset();
+}
+
+bool AppDelegate::launch()
+{
+    installTrayMenu();
+    auto store = ClipboardStore::open();
+    if (!store) {
+        qCWarning(lcApp) << "no history store:" << store.error().description();
+        return false;
+    }
+    m_store = std::move(store).value();
+    m_scheduler = std::make_unique<QtScheduler>();
+    m_clock = std::make_unique<SystemClock>();
+    m_pasteboard = std::make_unique<x11::X11Pasteboard>();
+    m_workspace = std::make_unique<x11::X11Workspace>();
+    m_input = std::make_unique<x11::X11InputSynthesizer>();
+    m_permission = std::make_unique<x11::X11InputPermission>();
+    m_recognizer = std::make_unique<TesseractRecognizer>();
+    m_model = std::make_unique<ClipboardPanelModel>(PanelModelServices{
+        *m_store, *m_pasteboard, *m_workspace, m_settings, *m_scheduler, *m_clock, *m_input, *m_permission,
+        *m_recognizer});
+    applyDesktopEntryVisibility(m_model->showDockIcon());
+
+    m_applications = std::make_unique<DesktopEntryDirectory>();
+    m_items = std::make_unique<ClipboardItemListModel>(*m_model, *m_applications, *m_clock);
+    m_screens = std::make_unique<QtScreenInfo>();
+    m_pointer = std::make_unique<x11::X11PointerMonitor>();
+    m_panel = std::make_unique<QuickOverlayPanel>();
+    m_controller = std::make_unique<NotchOverlayController>(NotchOverlayController::Services{
+        *m_model, *m_panel, *m_screens, *m_pointer, *m_workspace, *m_input, *m_scheduler});
+
+    NotchOverlayController *controller = m_controller.get();
+    ClipboardPanelModel *model = m_model.get();
+    m_panel->onMouseEntered = [controller] { controller->handlePointerHover(); };
+    m_panel->onMouseMoved = [controller] { controller->handlePointerHover(); };
+    m_panel->onMouseExited = [controller] { controller->scheduleCollapse(); };
+    m_panel->onMouseReleased = [controller] { controller->handleMouseReleased(); };
+    m_panel->onPasteRequested = [controller] { controller->performPaste(); };
+    m_panel->onCommandModifierChanged = [model](bool held) {
+        if (model->isMultiSelectActive() != held)
+            model->setMultiSelectActive(held);
+    };
+    m_panel->onSelectPreviousItem = [model] {
+        if (!model->isShowingSettings())
+            model->moveSelection(-1);
+    };
+    m_panel->onSelectNextItem = [model] {
+        if (!model->isShowingSettings())
+            model->moveSelection(1);
+    };
+    if (!m_panel->loadContent(m_items.get(), m_model.get(), m_controller.get()))
+        qCWarning(lcApp) << "the panel's content did not load:" << m_panel->errors();
+    m_controller->showCollapsedPanel();
+    return true;
+}
+
+void AppDelegate::handleCommand(const QString &command)
+{
+    if (!m_controller)
+        return;
+    if (command == QLatin1String("briskletShowPanel"))
+        m_controller->showPanelFromCommand();
+    else if (command == QLatin1String("briskletShowSettings"))
+        m_controller->showSettingsFromCommand();
+}
+
+void AppDelegate::installTrayMenu()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return; // no tray on this desktop: the panel and `brisklet --show` remain
+    m_trayMenu = std::make_unique<QMenu>();
+    m_trayMenu->addAction(tr("Show Brisklet"), this, [this] { handleCommand(QStringLiteral("briskletShowPanel")); });
+    m_trayMenu->addAction(tr("Settings"), this, [this] { handleCommand(QStringLiteral("briskletShowSettings")); });
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(tr("Quit"), qApp, &QCoreApplication::quit);
+    m_tray = std::make_unique<QSystemTrayIcon>(QIcon::fromTheme(QStringLiteral("edit-paste")));
+    m_tray->setToolTip(QStringLiteral("Brisklet"));
+    m_tray->setContextMenu(m_trayMenu.get());
+    m_tray->show();
+}
+
+// Launchers and docks list Brisklet when the setting says so: the user's copy of its
+// desktop entry says NoDisplay otherwise.
+void AppDelegate::applyDesktopEntryVisibility(bool shown)
+{
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!QDir::isAbsolutePath(dataHome))
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString directory = dataHome + QStringLiteral("/applications");
+    if (!QDir().mkpath(directory))
+        return;
+    QSaveFile entry(directory + QStringLiteral("/com.quorvane.brisklet.desktop"));
+    if (!entry.open(QIODevice::WriteOnly))
+        return;
+    const QString executable = QCoreApplication::applicationFilePath();
+    entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Brisklet\n"
+                               "Comment=Clipboard history at the top of your screen\n"
+                               "Exec=\"%1\" --show\nIcon=edit-paste\nCategories=Utility;\n"
+                               "StartupWMClass=brisklet\nNoDisplay=%2\n")
+                    .arg(executable, shown ? QStringLiteral("false") : QStringLiteral("true"))
+                    .toUtf8());
+    entry.commit();
+}
+
+} // namespace brisklet

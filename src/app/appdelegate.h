@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class QSettings;
+class QSystemTrayIcon;
+class QMenu;
+
+namespace brisklet {
+
+class ClipboardItemListModel;
+class ClipboardPanelModel;
+class ClipboardStore;
+class DesktopEntryDirectory;
+class NotchOverlayController;
+class QtScheduler;
+class QtScreenInfo;
+class QuickOverlayPanel;
+class SystemClock;
+class TesseractRecognizer;
+namespace x11 {
+class X11InputPermission;
+class X11InputSynthesizer;
+class X11Pasteboard;
+class X11PointerMonitor;
+class X11Workspace;
+} // namespace x11
+
+// Builds the application's object graph at launch, in order, and keeps it until quit:
+// the store, the panel model, the overlay and its window, and the tray menu. Without
+// a store only the tray menu is there.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AppDelegate(QSettings &settings, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // False when the history store could not be opened (the panel is then absent).
+    bool launch();
+    // The in-process notifications "briskletShowPanel" and "briskletShowSettings".
+    void handleCommand(const QString &command);
+
+private:
+    void installTrayMenu();
+    void applyDesktopEntryVisibility(bool shown);
+
+    QSettings &m_settings;
+    std::unique_ptr<QtScheduler> m_scheduler;
+    std::unique_ptr<SystemClock> m_clock;
+    std::unique_ptr<ClipboardStore> m_store;
+    std::unique_ptr<x11::X11Pasteboard> m_pasteboard;
+    std::unique_ptr<x11::X11Workspace> m_workspace;
+    std::unique_ptr<x11::X11InputSynthesizer> m_input;
+    std::unique_ptr<x11::X11InputPermission> m_permission;
+    std::unique_ptr<x11::X11PointerMonitor> m_pointer;
+    std::unique_ptr<TesseractRecognizer> m_recognizer;
+    std::unique_ptr<DesktopEntryDirectory> m_applications;
+    std::unique_ptr<QtScreenInfo> m_screens;
+    std::unique_ptr<ClipboardPanelModel> m_model;
+    std::unique_ptr<ClipboardItemListModel> m_items;
+    std::unique_ptr<QuickOverlayPanel> m_panel;
+    std::unique_ptr<NotchOverlayController> m_controller;
+    std::unique_ptr<QMenu> m_trayMenu;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+};
+
+} // namespace brisklet

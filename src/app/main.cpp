@@ -1,0 +1,56 @@
+// Brisklet: the composition root. `brisklet --show` and `brisklet --settings` hand
+// their command to a Brisklet already running for this user, display and data
+// directory, and exit.
+#include "app/appdelegate.h"
+#include "app/singleinstance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+
+#include <memory>
+
+using namespace brisklet;
+
+namespace {
+
+std::unique_ptr<QSettings> openSettings()
+{
+    const QString directory = qEnvironmentVariable("BRISKLET_CONFIG_DIR");
+    if (directory.isEmpty())
+        return std::make_unique<QSettings>(); // ~/.config/Brisklet/Brisklet.conf
+    QDir().mkpath(directory);
+    return std::make_unique<QSettings>(directory + QStringLiteral("/Brisklet.conf"), QSettings::IniFormat);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb"); // the clipboard, pointer and input back ends are X11's
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Brisklet"));
+    QApplication::setApplicationName(QStringLiteral("Brisklet"));
+    QApplication::setDesktopFileName(QStringLiteral("com.quorvane.brisklet"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QStringList arguments = app.arguments();
+    QString command;
+    if (arguments.contains(QStringLiteral("--show")))
+        command = QStringLiteral("briskletShowPanel");
+    else if (arguments.contains(QStringLiteral("--settings")))
+        command = QStringLiteral("briskletShowSettings");
+
+    SingleInstance instance;
+    if (instance.sendToRunning(command.isEmpty() ? QStringLiteral("briskletPing") : command))
+        return 0;
+
+    std::unique_ptr<QSettings> settings = openSettings();
+    AppDelegate delegate(*settings);
+    instance.listen([&delegate](const QString &received) { delegate.handleCommand(received); });
+    delegate.launch();
+    if (!command.isEmpty())
+        delegate.handleCommand(command);
+    return app.exec();
+}

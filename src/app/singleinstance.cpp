@@ -1,0 +1,56 @@
+#include "singleinstance.h"
+
+#include "store/clipboardstore.h"
+
+#include <QCryptographicHash>
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+namespace brisklet {
+
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
+
+QString SingleInstance::serverName()
+{
+    const auto location = ClipboardStore::defaultDatabaseURL();
+    const QByteArray key = QByteArray::number(::getuid()) + '\n' + qgetenv("DISPLAY") + '\n' +
+                           (location ? location->toLocalFile().toUtf8() : QByteArray());
+    return QStringLiteral("com.quorvane.brisklet-") +
+           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+bool SingleInstance::sendToRunning(const QString &command)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName());
+    if (!socket.waitForConnected(500))
+        return false;
+    socket.write(command.toUtf8() + '\n');
+    socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool SingleInstance::listen(std::function<void(const QString &command)> onCommand)
+{
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server.listen(serverName())) {
+        // A socket left by a process that crashed: nobody answered, so take it over.
+        QLocalServer::removeServer(serverName());
+        if (!m_server.listen(serverName()))
+            return false;
+    }
+    connect(&m_server, &QLocalServer::newConnection, this, [this, onCommand] {
+        while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+            connect(socket, &QLocalSocket::readyRead, socket, [socket, onCommand] {
+                while (socket->canReadLine())
+                    onCommand(QString::fromUtf8(socket->readLine()).trimmed());
+            });
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    return true;
+}
+
+} // namespace brisklet

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "overlay/overlaypanel.h"
+
+#include <QQuickView>
+#include <QVariantAnimation>
+
+#include <functional>
+
+namespace brisklet {
+
+// The panel window: frameless, transparent, unmanaged (override-redirect) and above
+// every other window, so it is on every virtual desktop and in no taskbar. It shows
+// the QML ContentView and turns the input that reaches it into plain callbacks.
+class QuickOverlayPanel final : public QQuickView, public OverlayPanel {
+    Q_OBJECT
+
+public:
+    QuickOverlayPanel();
+    ~QuickOverlayPanel() override;
+
+    // Loads the content with its models; `controller` receives tile double-clicks.
+    bool loadContent(QObject *items, QObject *panelModel, QObject *controller);
+
+    QRectF frame() const override;
+    void setContentExpanded(bool expanded) override;
+    void setFrame(const QRectF &frame, std::optional<std::chrono::milliseconds> animation) override;
+    void orderFront() override;
+    void makeKey() override;
+
+    std::function<void()> onMouseEntered;
+    std::function<void()> onMouseMoved;
+    std::function<void()> onMouseExited;
+    std::function<void()> onMouseReleased;
+    std::function<void(bool)> onCommandModifierChanged;
+    std::function<void()> onPasteRequested;
+    std::function<void()> onSelectPreviousItem;
+    std::function<void()> onSelectNextItem;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    static void call(const std::function<void()> &callback)
+    {
+        if (callback)
+            callback();
+    }
+    void reportCommandModifier(bool held);
+
+    QVariantAnimation m_animation;
+    bool m_commandHeld = false;
+};
+
+} // namespace brisklet

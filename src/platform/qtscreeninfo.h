@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/screeninfo.h"
+
+namespace brisklet {
+
+// The screens Qt knows, in device-independent pixels; the pointer from QCursor.
+class QtScreenInfo final : public ScreenInfo {
+public:
+    std::optional<ScreenGeometry> screenAt(QPointF point) const override;
+    std::optional<ScreenGeometry> primaryScreen() const override;
+};
+
+} // namespace brisklet
