@@ -77,10 +77,11 @@ QProcess &XSession::start(const QString &program, const QStringList &arguments,
     return *m_processes.back();
 }
 
-int XSession::run(const QString &program, const QStringList &arguments, const QByteArray &input)
+int XSession::run(const QString &program, const QStringList &arguments, const QByteArray &input,
+                  std::optional<QProcessEnvironment> env)
 {
     QProcess process;
-    process.setProcessEnvironment(environment());
+    process.setProcessEnvironment(env ? *env : environment());
     process.start(program, arguments);
     if (!process.waitForStarted(5000))
         return -1;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace brisklet::test {
@@ -30,7 +31,8 @@ public:
         return start(program, arguments, environment());
     }
     // Runs a program to its end (at most 10 s), feeding it `input`; returns its exit code.
-    int run(const QString &program, const QStringList &arguments, const QByteArray &input = {});
+    int run(const QString &program, const QStringList &arguments, const QByteArray &input = {},
+            std::optional<QProcessEnvironment> environment = std::nullopt);
 
 private:
     std::unique_ptr<QProcess> m_server;
