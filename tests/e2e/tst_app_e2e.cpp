@@ -134,7 +134,7 @@ void TestAppEndToEnd::returnPastesIntoTheFocusedField()
 void TestAppEndToEnd::controlClickedPairPastesAsOneText()
 {
     copy("alpha");
-    QTest::qWait(300);
+    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 1; }, 5000)); // each copy its own item
     copy("beta");
     QVERIFY(QTest::qWaitFor([&] { return storedItems() == 2; }, 5000));
     startTarget();
