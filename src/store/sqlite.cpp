@@ -139,6 +139,9 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path)
         return error;
     }
     sqlite3_extended_result_codes(db, 1);
+    // Another program reading the file (a backup, the sqlite3 shell) holds its lock
+    // for moments: wait for it rather than lose the write.
+    sqlite3_busy_timeout(db, 2000);
     return std::unique_ptr<Connection>(new Connection(db));
 }
 

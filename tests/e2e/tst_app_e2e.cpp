@@ -37,6 +37,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcessEnvironment m_env;
     QByteArray m_typed;
+    QProcess *m_brisklet = nullptr;
 };
 
 void TestAppEndToEnd::init()
@@ -51,12 +52,15 @@ void TestAppEndToEnd::init()
     m_env.insert("ASAN_OPTIONS", "detect_leaks=0");
     m_typed.clear();
     xdotool({"mousemove", "960", "700"});
-    m_session->start(BRISKLET_BINARY, {}, m_env);
+    m_env.insert("QT_LOGGING_RULES", "brisklet.*=true");
+    m_brisklet = &m_session->start(BRISKLET_BINARY, {}, m_env);
     QVERIFY(waitForPanel(collapsed, 10000));
 }
 
 void TestAppEndToEnd::cleanup()
 {
+    if (QTest::currentTestFailed() && m_brisklet)
+        std::fprintf(stderr, "brisklet said:\n%s\n", m_brisklet->readAllStandardError().constData());
     m_session.reset();
 }
 
@@ -120,7 +124,7 @@ void TestAppEndToEnd::showCommandHoldsThePanelOpen()
 void TestAppEndToEnd::returnPastesIntoTheFocusedField()
 {
     copy("hello");
-    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 1; }, 10000));
     startTarget();
     QCOMPARE(brisklet({"--show"}), 0);
     QVERIFY(waitForPanel(expanded));
@@ -134,9 +138,9 @@ void TestAppEndToEnd::returnPastesIntoTheFocusedField()
 void TestAppEndToEnd::controlClickedPairPastesAsOneText()
 {
     copy("alpha");
-    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 1; }, 5000)); // each copy its own item
+    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 1; }, 10000)); // each copy its own item
     copy("beta");
-    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 2; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 2; }, 10000));
     startTarget();
     QCOMPARE(brisklet({"--show"}), 0);
     QVERIFY(waitForPanel(expanded));

@@ -144,7 +144,11 @@ private:
                 const auto *notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t *>(event.get());
                 m_pendingOwner = OwnerChange{notify->owner, notify->selection_timestamp};
             } else if (type == XCB_SELECTION_NOTIFY) {
-                m_selectionNotify.reset(reinterpret_cast<xcb_selection_notify_event_t *>(event.release()));
+                // Only the answer to the request we are waiting for: an abandoned
+                // request's late answer must not stand in for it.
+                const auto *notify = reinterpret_cast<xcb_selection_notify_event_t *>(event.get());
+                if (notify->requestor == m_window && notify->target == m_expectedTarget && notify->time == m_time)
+                    m_selectionNotify.reset(reinterpret_cast<xcb_selection_notify_event_t *>(event.release()));
             } else if (type == XCB_PROPERTY_NOTIFY) {
                 const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(event.get());
                 if (notify->atom == m_property && notify->state == XCB_PROPERTY_NEW_VALUE)
@@ -163,16 +167,31 @@ private:
         return owner == m_owner.m_ownOwner;
     }
 
+    // Who owns the clipboard now: events can arrive in an order that names an owner
+    // that has already been replaced (a closing client's notice after its successor's).
+    xcb_window_t currentOwner()
+    {
+        xcb_connection_t *c = m_x.get();
+        XcbPointer<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboard), nullptr));
+        return owner ? owner->owner : xcb_window_t(XCB_NONE);
+    }
+
     void readOwner(const OwnerChange &change)
     {
-        if (change.owner == XCB_NONE || isOwnWrite(change.owner))
+        const xcb_window_t owner = currentOwner();
+        qCDebug(lcSelection) << "owner change: event owner" << change.owner << "current owner" << owner;
+        if (owner == XCB_NONE || isOwnWrite(owner))
             return; // an owner that left holds no content; our own writes are known
-        m_time = change.time;
+        // The event's time only belongs to the owner it named.
+        m_time = owner == change.owner ? change.time : XCB_CURRENT_TIME;
         m_deadline = Clock::now() + totalTimeout;
 
         const std::optional<QByteArray> targetData = convert(m_x.atom("TARGETS"));
-        if (!targetData || targetData->size() < int(sizeof(xcb_atom_t)))
+        if (!targetData || targetData->size() < int(sizeof(xcb_atom_t))) {
+            qCDebug(lcSelection) << "the owner offers no formats";
             return; // no formats: not content
+        }
         QList<QByteArray> targets;
         const auto *atoms = reinterpret_cast<const xcb_atom_t *>(targetData->constData());
         for (qsizetype i = 0; i < targetData->size() / qsizetype(sizeof(xcb_atom_t)); ++i)
@@ -189,6 +208,7 @@ private:
             readContent(targets, snapshot);
         if (superseded())
             return;
+        qCDebug(lcSelection) << "snapshot read";
         m_deliver(std::move(snapshot));
     }
 
@@ -248,6 +268,7 @@ private:
         xcb_connection_t *c = m_x.get();
         m_selectionNotify.reset();
         m_propertyArrived = false;
+        m_expectedTarget = target;
         xcb_delete_property(c, m_window, m_property);
         xcb_convert_selection(c, m_window, m_clipboard, target, m_property, m_time);
         xcb_flush(c);
@@ -317,6 +338,7 @@ private:
     xcb_atom_t m_clipboard = XCB_NONE;
     xcb_atom_t m_property = XCB_NONE;
     xcb_timestamp_t m_time = XCB_CURRENT_TIME;
+    xcb_atom_t m_expectedTarget = XCB_NONE;
     Clock::time_point m_deadline;
     int m_wakeFd = -1;
     bool m_stopping = false;
