@@ -8,6 +8,7 @@
 #include "platform/qtscheduler.h"
 #include "platform/qtscreeninfo.h"
 #include "platform/tesseract/tesseractrecognizer.h"
+#include "platform/x11/x11globalshortcut.h"
 #include "platform/x11/x11input.h"
 #include "platform/x11/x11pasteboard.h"
 #include "platform/x11/x11pointermonitor.h"
@@ -87,6 +88,11 @@ bool AppDelegate::launch()
     };
     if (!m_panel->loadContent(m_items.get(), m_model.get(), m_controller.get()))
         qCWarning(lcApp) << "the panel's content did not load:" << m_panel->errors();
+    // The user's recorded combination; there is none by default.
+    m_shortcut = std::make_unique<x11::X11GlobalShortcut>();
+    const QKeySequence shortcut(m_settings.value(QStringLiteral("shortcuts/openBrisklet")).toString());
+    if (!shortcut.isEmpty() && !m_shortcut->setShortcut(shortcut, [controller] { controller->showPanelFromCommand(); }))
+        qCWarning(lcApp) << "the shortcut" << shortcut.toString() << "is taken or unknown";
     m_controller->showCollapsedPanel();
     return true;
 }

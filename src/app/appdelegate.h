@@ -21,6 +21,7 @@ class QuickOverlayPanel;
 class SystemClock;
 class TesseractRecognizer;
 namespace x11 {
+class X11GlobalShortcut;
 class X11InputPermission;
 class X11InputSynthesizer;
 class X11Pasteboard;
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<ClipboardItemListModel> m_items;
     std::unique_ptr<QuickOverlayPanel> m_panel;
     std::unique_ptr<NotchOverlayController> m_controller;
+    std::unique_ptr<x11::X11GlobalShortcut> m_shortcut;
     std::unique_ptr<QMenu> m_trayMenu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
 };

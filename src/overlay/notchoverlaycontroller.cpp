@@ -28,6 +28,10 @@ NotchOverlayController::NotchOverlayController(const Services &services, QObject
             [this] { later(0ms, [](NotchOverlayController &self) { self.handleSettingsPageChange(); }); });
     connect(&m_model, &ClipboardPanelModel::usesTwoRowClipboardLayoutChanged, this,
             [this] { later(0ms, [](NotchOverlayController &self) { self.handleRowLayoutChange(); }); });
+    m_workspace.setDesktopChangeHandler([self = QPointer(this)] {
+        if (self)
+            self->later(0ms, [](NotchOverlayController &controller) { controller.handleActiveSpaceChange(); });
+    });
     m_pointer.setGlobalMouseHandler([self = QPointer(this)](const GlobalMouseEvent &event) {
         if (self)
             self->later(0ms, [event](NotchOverlayController &controller) { controller.handleGlobalMouseEvent(event); });
@@ -37,6 +41,7 @@ NotchOverlayController::NotchOverlayController(const Services &services, QObject
 NotchOverlayController::~NotchOverlayController()
 {
     m_pointer.setGlobalMouseHandler({});
+    m_workspace.setDesktopChangeHandler({});
     m_hoverExpansionSuppressionTask.cancel();
     m_shortcutActivationCollapseGraceTask.cancel();
     m_dragStartCollapseTask.cancel();

@@ -31,6 +31,9 @@ public:
     // Calls `handler` on the main thread with the application id whenever another
     // window becomes active; an empty handler stops the calls.
     virtual void setActivationHandler(ActivationHandler handler) = 0;
+    // Calls `handler` on the main thread whenever the current virtual desktop changes;
+    // an empty handler stops the calls.
+    virtual void setDesktopChangeHandler(std::function<void()> handler) = 0;
 };
 
 } // namespace brisklet

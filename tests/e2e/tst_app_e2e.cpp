@@ -4,6 +4,7 @@
 #include "xsession.h"
 
 #include <QRegularExpression>
+#include <QSettings>
 #include <QtTest>
 
 using namespace brisklet::test;
@@ -23,6 +24,7 @@ private slots:
     void showCommandHoldsThePanelOpen();
     void returnPastesIntoTheFocusedField();
     void controlClickedPairPastesAsOneText();
+    void recordedShortcutOpensThePanel();
 
 private:
     QRect panelGeometry();
@@ -151,6 +153,26 @@ void TestAppEndToEnd::controlClickedPairPastesAsOneText()
              m_typed.constData());
     QTest::qWait(1500);
     QCOMPARE(storedItems(), 2);
+}
+
+void TestAppEndToEnd::recordedShortcutOpensThePanel()
+{
+    // A fresh Brisklet that reads a recorded combination.
+    m_session.reset();
+    m_session = std::make_unique<XSession>(true);
+    QVERIFY(m_session->isValid());
+    QDir().mkpath(m_dir->filePath("config2"));
+    QSettings settings(m_dir->filePath("config2/Brisklet.conf"), QSettings::IniFormat);
+    settings.setValue("shortcuts/openBrisklet", "Ctrl+Alt+B");
+    settings.sync();
+    QProcessEnvironment env = m_env;
+    env.insert("DISPLAY", m_session->display());
+    env.insert("BRISKLET_CONFIG_DIR", m_dir->filePath("config2"));
+    xdotool({"mousemove", "960", "700"});
+    m_brisklet = &m_session->start(BRISKLET_BINARY, {}, env);
+    QVERIFY(waitForPanel(collapsed, 10000));
+    xdotool({"key", "ctrl+alt+b"});
+    QVERIFY(waitForPanel(expanded));
 }
 
 QTEST_GUILESS_MAIN(TestAppEndToEnd)

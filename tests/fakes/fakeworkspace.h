@@ -8,6 +8,12 @@ class FakeWorkspace final : public Workspace {
 public:
     std::optional<QString> frontmostApplicationId() const override { return frontmost; }
     void setActivationHandler(ActivationHandler handler) override { m_handler = std::move(handler); }
+    void setDesktopChangeHandler(std::function<void()> handler) override { m_desktopHandler = std::move(handler); }
+    void switchDesktop()
+    {
+        if (m_desktopHandler)
+            m_desktopHandler();
+    }
 
     // Another window of `application` comes to the front.
     void activate(const std::optional<QString> &application)
@@ -26,6 +32,7 @@ public:
 
 private:
     ActivationHandler m_handler;
+    std::function<void()> m_desktopHandler;
 };
 
 } // namespace brisklet::test

@@ -264,7 +264,9 @@ void TestOverlayController::desktopSwitchCollapsesWithoutAnimation()
     OverlayHarness h;
     auto &controller = h.startOverlay();
     h.expandByHover();
-    controller.handleActiveSpaceChange();
+    h.workspace.switchDesktop();
+    QVERIFY(controller.isExpanded()); // the reaction runs on the next turn
+    h.scheduler.advance(0ms);
     QVERIFY(!controller.isExpanded());
     QCOMPARE(h.panel.moves.last().animation, std::nullopt);
 }

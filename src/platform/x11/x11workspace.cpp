@@ -13,7 +13,20 @@ X11Workspace::~X11Workspace() = default;
 void X11Workspace::setActivationHandler(ActivationHandler handler)
 {
     m_handler = std::move(handler);
-    if (!m_handler || m_notifier || !m_connection.isValid())
+    if (m_handler)
+        watchRoot();
+}
+
+void X11Workspace::setDesktopChangeHandler(std::function<void()> handler)
+{
+    m_desktopHandler = std::move(handler);
+    if (m_desktopHandler)
+        watchRoot();
+}
+
+void X11Workspace::watchRoot()
+{
+    if (m_notifier || !m_connection.isValid())
         return;
     // Changes of _NET_ACTIVE_WINDOW arrive as property events on the root window.
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -28,13 +41,18 @@ void X11Workspace::setActivationHandler(ActivationHandler handler)
 void X11Workspace::readEvents()
 {
     bool activeChanged = false;
+    bool desktopChanged = false;
     const xcb_atom_t activeAtom = m_connection.atom("_NET_ACTIVE_WINDOW");
+    const xcb_atom_t desktopAtom = m_connection.atom("_NET_CURRENT_DESKTOP");
     while (XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(m_connection.get())}) {
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             continue;
-        if (reinterpret_cast<xcb_property_notify_event_t *>(event.get())->atom == activeAtom)
-            activeChanged = true;
+        const xcb_atom_t atom = reinterpret_cast<xcb_property_notify_event_t *>(event.get())->atom;
+        activeChanged |= atom == activeAtom;
+        desktopChanged |= atom == desktopAtom;
     }
+    if (desktopChanged && m_desktopHandler)
+        m_desktopHandler();
     if (!activeChanged || !m_handler)
         return;
     const xcb_window_t active = activeWindow();

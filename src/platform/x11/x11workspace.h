@@ -17,6 +17,7 @@ public:
     ~X11Workspace() override;
     std::optional<QString> frontmostApplicationId() const override;
     void setActivationHandler(ActivationHandler handler) override;
+    void setDesktopChangeHandler(std::function<void()> handler) override;
     std::optional<quint64> activeForeignWindow() const override;
     void activateWindow(quint64 window) override;
     // The active window, or XCB_NONE.
@@ -25,9 +26,11 @@ public:
 
 private:
     void readEvents();
+    void watchRoot();
 
     mutable XcbConnection m_connection;
     ActivationHandler m_handler;
+    std::function<void()> m_desktopHandler;
     std::unique_ptr<QSocketNotifier> m_notifier;
     xcb_window_t m_lastActive = XCB_NONE;
 };

@@ -1,0 +1,137 @@
+#include "x11globalshortcut.h"
+
+#include <QSocketNotifier>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace brisklet::x11 {
+
+namespace {
+
+// Lock (Caps Lock) and Mod2 (Num Lock) must not stop the shortcut.
+constexpr unsigned int lockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+
+int ignoreErrors(::Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+KeySym keysymFor(Qt::Key key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return XK_a + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return XK_0 + (key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return XK_F1 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Space: return XK_space;
+    case Qt::Key_Insert: return XK_Insert;
+    case Qt::Key_Home: return XK_Home;
+    case Qt::Key_End: return XK_End;
+    case Qt::Key_PageUp: return XK_Prior;
+    case Qt::Key_PageDown: return XK_Next;
+    case Qt::Key_Comma: return XK_comma;
+    case Qt::Key_Period: return XK_period;
+    case Qt::Key_Semicolon: return XK_semicolon;
+    case Qt::Key_Slash: return XK_slash;
+    case Qt::Key_Backslash: return XK_backslash;
+    case Qt::Key_Minus: return XK_minus;
+    case Qt::Key_Equal: return XK_equal;
+    default: return NoSymbol;
+    }
+}
+
+} // namespace
+
+struct X11GlobalShortcut::Connection {
+    ::Display *display = XOpenDisplay(nullptr);
+    ~Connection()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+};
+
+X11GlobalShortcut::X11GlobalShortcut() : m_connection(std::make_unique<Connection>())
+{
+    if (!m_connection->display)
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(m_connection->display), QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readEvents(); });
+}
+
+X11GlobalShortcut::~X11GlobalShortcut()
+{
+    ungrab();
+}
+
+void X11GlobalShortcut::ungrab()
+{
+    ::Display *display = m_connection->display;
+    if (!display || !m_keycode)
+        return;
+    for (const unsigned int variant : lockVariants)
+        XUngrabKey(display, int(m_keycode), m_modifiers | variant, DefaultRootWindow(display));
+    XFlush(display);
+    m_keycode = 0;
+}
+
+bool X11GlobalShortcut::setShortcut(const QKeySequence &sequence, std::function<void()> activated)
+{
+    ungrab();
+    m_activated = std::move(activated);
+    ::Display *display = m_connection->display;
+    if (!display || sequence.isEmpty())
+        return sequence.isEmpty();
+    const QKeyCombination combination = sequence[0];
+    const KeySym keysym = keysymFor(combination.key());
+    const KeyCode keycode = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
+    if (!keycode)
+        return false;
+    unsigned int modifiers = 0;
+    const Qt::KeyboardModifiers qt = combination.keyboardModifiers();
+    if (qt & Qt::ControlModifier)
+        modifiers |= ControlMask;
+    if (qt & Qt::ShiftModifier)
+        modifiers |= ShiftMask;
+    if (qt & Qt::AltModifier)
+        modifiers |= Mod1Mask;
+    if (qt & Qt::MetaModifier)
+        modifiers |= Mod4Mask;
+
+    // A combination another program holds makes XGrabKey fail with BadAccess.
+    XSync(display, False);
+    static bool failed;
+    failed = false;
+    auto *previous = XSetErrorHandler([](::Display *d, XErrorEvent *e) {
+        failed = true;
+        return ignoreErrors(d, e);
+    });
+    for (const unsigned int variant : lockVariants)
+        XGrabKey(display, keycode, modifiers | variant, DefaultRootWindow(display), True, GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    m_keycode = keycode;
+    m_modifiers = modifiers;
+    if (failed) {
+        ungrab();
+        return false;
+    }
+    return true;
+}
+
+void X11GlobalShortcut::readEvents()
+{
+    ::Display *display = m_connection->display;
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        // The modifiers may already be up when the key comes up: match the key alone.
+        if (event.type == KeyRelease && event.xkey.keycode == m_keycode && m_activated)
+            m_activated();
+    }
+}
+
+} // namespace brisklet::x11
