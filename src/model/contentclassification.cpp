@@ -24,11 +24,6 @@ bool isLineBreak(char32_t c)
     }
 }
 
-bool isWhitespaceOrNewline(QChar c)
-{
-    return c.isSpace() || isLineBreak(c.unicode());
-}
-
 QString decimalOrEmpty(const auto &value)
 {
     return value ? QString::number(*value) : QString();
@@ -47,17 +42,6 @@ QString standardizedFileURL(const QUrl &url)
 }
 
 } // namespace
-
-QString trimmedWhitespaceAndNewlines(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isWhitespaceOrNewline(text[begin]))
-        ++begin;
-    while (end > begin && isWhitespaceOrNewline(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 ClipboardItemType classifyText(const QString &text)
 {

@@ -14,7 +14,4 @@ ClipboardItemType classifyText(const QString &text);
 // `lastComponent`, joined with "::".
 QString makeContentHash(const NewClipboardItem &item, const QString &lastComponent);
 
-// Removes white space and line breaks (Unicode) from both ends of a string.
-QString trimmedWhitespaceAndNewlines(const QString &text);
-
 } // namespace brisklet

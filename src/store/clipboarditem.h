@@ -107,6 +107,10 @@ ClipboardItemRecord makeRecord(const NewClipboardItem &item);
 // malformed file URL JSON.
 Result<ClipboardItem> makeItem(const ClipboardItemRecord &record);
 
+// The text without white space and line breaks (Unicode) at either end: how captured
+// text, search queries and hash input are trimmed.
+QString trimmedWhitespaceAndNewlines(const QString &text);
+
 // The compact JSON array of absolute URL strings with every '/' escaped as "\/";
 // nullopt for an empty list, so the column holds NULL rather than "[]".
 std::optional<QString> encodeFileURLs(const QList<QUrl> &urls);

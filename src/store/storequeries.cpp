@@ -71,12 +71,6 @@ constexpr const char *searchItemsSQL =
     "         CASE WHEN is_pinned = 1 THEN COALESCE(pinned_at, created_at) ELSE created_at END DESC,\n"
     "         created_at DESC\nLIMIT ?";
 
-// Unicode white space and line breaks, as trimmed from both ends of a search query.
-bool isWhiteSpaceOrNewline(QChar c)
-{
-    return c.isSpace() || c == QChar(0x85) || c == QChar(0x2028) || c == QChar(0x2029);
-}
-
 // The longest run of the query without LIKE wildcards: every match contains it.
 QString longestLiteral(const QString &query)
 {
@@ -86,17 +80,6 @@ QString longestLiteral(const QString &query)
             longest = part;
     }
     return longest;
-}
-
-QString trimmedQuery(const QString &query)
-{
-    qsizetype begin = 0;
-    qsizetype end = query.size();
-    while (begin < end && isWhiteSpaceOrNewline(query[begin]))
-        ++begin;
-    while (end > begin && isWhiteSpaceOrNewline(query[end - 1]))
-        --end;
-    return query.mid(begin, end - begin);
 }
 
 } // namespace
@@ -165,7 +148,7 @@ Result<QList<ClipboardItem>> ClipboardStore::recentItems(int limit)
 
 Result<QList<ClipboardItem>> ClipboardStore::referenceSearchItems(const QString &query, int limit)
 {
-    const QString trimmed = trimmedQuery(query);
+    const QString trimmed = trimmedWhitespaceAndNewlines(query);
     if (trimmed.isEmpty())
         return recentItems(limit);
     // '%' and '_' typed by the user keep their LIKE meaning on purpose.
@@ -177,7 +160,7 @@ Result<QList<ClipboardItem>> ClipboardStore::referenceSearchItems(const QString 
 
 Result<QList<ClipboardItem>> ClipboardStore::searchItems(const QString &query, int limit)
 {
-    const QString trimmed = trimmedQuery(query);
+    const QString trimmed = trimmedWhitespaceAndNewlines(query);
     if (trimmed.isEmpty())
         return recentItems(limit);
     const QString pattern = QLatin1Char('%') + trimmed + QLatin1Char('%');
