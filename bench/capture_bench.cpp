@@ -1,12 +1,14 @@
 // Times the capture on a private Xvfb display: from an xclip copy to the item being
-// stored (median of several copies), for text and for a 3840x2160 screenshot-like
-// PNG, and how long brisklet-capture's main thread was busy with each capture.
+// stored (median of several copies), for text, for a 3840x2160 screenshot-like PNG
+// and for a file list naming such a PNG file, and how long brisklet-capture's main thread was busy with each capture.
 //   capture_bench <path to brisklet-capture> [--copies=N]
 #include "xsession.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QUrl>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -118,5 +120,14 @@ int main(int argc, char **argv)
     for (int i = 0; i < std::min(copies, 5); ++i)
         images.push_back(screenshotPng(i));
     measure("image 3840x2160 PNG", "image/png", [&](int i) { return images[size_t(i) % images.size()]; });
+    QTemporaryDir files;
+    std::vector<QByteArray> lists;
+    for (size_t i = 0; i < images.size(); ++i) {
+        QFile file(files.filePath(QString("screenshot-%1.png").arg(i)));
+        file.open(QIODevice::WriteOnly);
+        file.write(images[i]);
+        lists.push_back(QUrl::fromLocalFile(file.fileName()).toEncoded() + "\r\n");
+    }
+    measure("file list, 3840x2160 PNG", "text/uri-list", [&](int i) { return lists[size_t(i) % lists.size()]; });
     return 0;
 }

@@ -7,15 +7,11 @@
 #include "platform/workspace.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QUuid>
 
 namespace brisklet {
 
 namespace {
-
-const QStringList previewImageExtensions{"png",  "jpg",  "jpeg", "gif", "webp", "heic",
-                                         "heif", "tif",  "tiff", "bmp", "avif"};
 
 QString newItemID()
 {
@@ -87,17 +83,14 @@ std::optional<NewClipboardItem> ClipboardPanelModel::makeFileItem(const QList<QU
 
     // Only the first reference that looks like an image is tried; folders never.
     QString previewHash;
-    const auto candidate = std::find_if(urls.begin(), urls.end(), [](const QUrl &url) {
-        return !url.path().endsWith(QLatin1Char('/')) &&
-               previewImageExtensions.contains(QFileInfo(url.path()).suffix().toLower());
-    });
-    if (candidate != urls.end()) {
-        QImageReader reader(candidate->toLocalFile());
-        reader.setAutoTransform(true);
-        const QImage image = reader.read();
-        if (!image.isNull()) {
-            if (auto stored = storeImage(m_store, image, item.id)) {
-                const QSize pixels = pixelDimensions(image);
+    if (const std::optional<QUrl> candidate = previewCandidate(urls)) {
+        std::optional<PreparedImage> prepared = m_pasteboard.readFilePreview();
+        if (!prepared)
+            prepared = prepareImageFile(candidate->toLocalFile()); // nobody prepared it
+        const PreparedImage &preview = *prepared;
+        if (!preview.image.isNull()) {
+            if (auto stored = storeImage(m_store, preview.image, item.id, preview.png)) {
+                const QSize pixels = pixelDimensions(preview.image);
                 item.width = pixels.width();
                 item.height = pixels.height();
                 item.imagePath = stored->locations.imagePath;

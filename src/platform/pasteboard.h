@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/filepreview.h"
+
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -32,6 +34,10 @@ public:
     // readImage() as encodeLosslessPNG would encode it, prepared where it costs the
     // main thread nothing; empty when there is no image.
     virtual QByteArray readImagePNG() const = 0;
+    // The preview of readFileURLs()'s previewCandidate, loaded and encoded where it
+    // costs the main thread nothing; nullopt when it was not prepared (the caller
+    // then loads the file itself).
+    virtual std::optional<PreparedImage> readFilePreview() const = 0;
     // The plain text of the current content; nullopt when there is none.
     virtual std::optional<QString> readString() const = 0;
     // True when the owner marked the content as a secret (a password manager's

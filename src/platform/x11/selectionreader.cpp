@@ -219,7 +219,14 @@ private:
         if (targets.contains("text/uri-list")) {
             if (const auto data = convert(m_x.atom("text/uri-list")))
                 snapshot.fileURLs = parseUriList(*data);
-            if (!snapshot.fileURLs.isEmpty() || superseded())
+            if (!snapshot.fileURLs.isEmpty()) {
+                // Decoding and encoding a large image file is slow: here, not on the
+                // main thread.
+                if (const auto candidate = previewCandidate(snapshot.fileURLs))
+                    snapshot.filePreview = prepareImageFile(candidate->toLocalFile());
+                return;
+            }
+            if (superseded())
                 return;
         }
         if (const QByteArray imageTarget = preferredImageTarget(targets); !imageTarget.isEmpty()) {

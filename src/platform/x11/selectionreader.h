@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/filepreview.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -20,6 +22,7 @@ struct ClipboardSnapshot {
     QList<QUrl> fileURLs{};
     QImage image{};
     QByteArray imagePNG{}; // `image` encoded by encodeLosslessPNG
+    std::optional<PreparedImage> filePreview{}; // of fileURLs' preview candidate
     std::optional<QString> text{};
     bool concealed = false;
 };

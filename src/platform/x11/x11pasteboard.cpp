@@ -96,7 +96,7 @@ qint64 X11Pasteboard::writeImage(const QImage &image)
 {
     auto *data = new QMimeData;
     data->setImageData(image);
-    return write(data, {.image = image, .imagePNG = {}});
+    return write(data, {.image = image, .imagePNG = {}, .filePreview = {}});
 }
 
 } // namespace brisklet::x11

@@ -27,6 +27,7 @@ public:
     QList<QUrl> readFileURLs() const override { return m_snapshot.fileURLs; }
     QImage readImage() const override { return m_snapshot.image; }
     QByteArray readImagePNG() const override { return m_snapshot.imagePNG; }
+    std::optional<PreparedImage> readFilePreview() const override { return m_snapshot.filePreview; }
     std::optional<QString> readString() const override { return m_snapshot.text; }
     bool isConcealed() const override { return m_snapshot.concealed; }
 
