@@ -1,12 +1,18 @@
-// Times the history store on realistic databases: the plain queries on the schema
-// before the listing and search indexes ("reference") and the indexed paths ("new"),
-// side by side, plus the writes on both.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+//
+// Times the history store on databases as Brisklet leaves them: created by the store,
+// filled through its triggers, with no planner statistics ("no-stats", what every user
+// has), and for comparison the same rows with statistics gathered when the table was
+// small and with fresh ones. Lists and searches run on all three side by side; opening,
+// writes and clean-ups on the first.
 //
 // Usage: store_bench [--rows=10000,100000] [google benchmark flags]
 // Databases are generated once into $BRISKLET_BENCH_DATA (default ./bench-data).
 #include "store/clipboardstore.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -120,89 +126,124 @@ QString databasePath(int rows, const char *variant)
     return QStringLiteral("%1/%2-%3/brisklet.sqlite").arg(dataDirectory()).arg(rows).arg(variant);
 }
 
-// Builds "<rows>-new" with the current schema and "<rows>-reference" with the schema as
-// it was before the listing and search indexes, holding the same rows.
-void generate(int rows)
-{
-    const QString current = databasePath(rows, "new");
-    const QString reference = databasePath(rows, "reference");
-    if (QFile::exists(current) && QFile::exists(reference))
-        return;
-    std::fprintf(stderr, "generating %d rows...\n", rows);
-    QDir(QFileInfo(current).absolutePath()).removeRecursively();
-    QDir(QFileInfo(reference).absolutePath()).removeRecursively();
-    ClipboardStore::open(QUrl::fromLocalFile(current)).value().reset();
+// The planner statistics a history may hold. Brisklet never gathers any, so "none" is
+// what users have; the other two show that the pinned plans do not depend on them.
+struct Variant {
+    const char *name;
+};
+constexpr Variant none{"no-stats"};
+constexpr Variant smallStats{"stats-when-small"};
+constexpr Variant freshStats{"fresh-stats"};
+constexpr Variant variants[] = {none, smallStats, freshStats};
 
-    sqlite3 *db = nullptr;
-    check(sqlite3_open(current.toUtf8().constData(), &db), db);
-    exec(db, "PRAGMA synchronous = OFF; BEGIN");
+// Adds rows [from, to) the way captures leave them: texts of every kind, one row per
+// content hash (SHA-256 hex), a handful of pinned items, the oldest tenth cleared,
+// 3 % images with their paths (the files themselves are not written).
+void fillRows(sqlite3 *db, TextGenerator &generator, int from, int to, int rows)
+{
     sqlite3_stmt *insert = nullptr;
     check(sqlite3_prepare_v2(db,
                              "INSERT INTO clipboard_items (id, created_at, type, source_app, text_content, "
-                             "content_hash, is_pinned, pinned_at, image_text, image_text_status) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                             "content_hash, is_pinned, pinned_at, is_deleted, image_path, thumbnail_path, "
+                             "image_text, image_text_status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                              -1, &insert, nullptr),
           db);
-    TextGenerator generator(7);
     QRandomGenerator &random = generator.random();
     static const char *apps[] = {"org.gnome.Terminal", "firefox", "code", "org.kde.kate",
                                  "chromium", "slack", "org.gnome.Nautilus", "thunderbird"};
     const qint64 start = 1600000000;
     const int midEvery = 250; // 0.4 %
-    for (int i = 0; i < rows; ++i) {
+    const int pinEvery = std::max(1, rows / 20);
+    for (int i = from; i < to; ++i) {
         const bool image = random.bounded(100) < 3;
         QString text = generator.text();
         if (i % midEvery == 0)
             text += QStringLiteral(" ") + midWord;
         if (i % std::max(1, rows / 10) == 5)
             text += QStringLiteral(" ") + rareWord;
-        const bool pinned = random.bounded(100) < pinnedPercent;
+        const bool pinned = i % pinEvery == 7;
+        const bool cleared = !pinned && i < rows / 10;
         const QByteArray id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8();
         const QByteArray app = apps[random.bounded(8)];
         const QByteArray body = text.toUtf8();
-        const QByteArray hash = QByteArray::number(i);
+        const QByteArray hash =
+            QCryptographicHash::hash(body + QByteArray::number(i), QCryptographicHash::Sha256).toHex();
+        const QByteArray imagePath = "Images/" + id + ".png";
+        const QByteArray thumbnailPath = "Thumbnails/" + id + ".jpg";
         sqlite3_bind_text(insert, 1, id.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int64(insert, 2, start + i * 30LL);
         sqlite3_bind_text(insert, 3, image ? "image" : "text", -1, SQLITE_STATIC);
         sqlite3_bind_text(insert, 4, app.constData(), -1, SQLITE_TRANSIENT);
         if (image) {
             sqlite3_bind_null(insert, 5);
-            sqlite3_bind_text(insert, 9, body.constData(), int(body.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 10, "completed", -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 12, body.constData(), int(body.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 13, "completed", -1, SQLITE_STATIC);
         } else {
             sqlite3_bind_text(insert, 5, body.constData(), int(body.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_null(insert, 9);
-            sqlite3_bind_text(insert, 10, "not_requested", -1, SQLITE_STATIC);
+            sqlite3_bind_null(insert, 12);
+            sqlite3_bind_text(insert, 13, "not_requested", -1, SQLITE_STATIC);
         }
         sqlite3_bind_text(insert, 6, hash.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(insert, 7, pinned);
         if (pinned)
-            sqlite3_bind_int64(insert, 8, start + i * 30LL + random.bounded(100000));
+            sqlite3_bind_int64(insert, 8, start + rows * 30LL + i);
         else
             sqlite3_bind_null(insert, 8);
+        sqlite3_bind_int(insert, 9, cleared);
+        if (image && !cleared) {
+            sqlite3_bind_text(insert, 10, imagePath.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 11, thumbnailPath.constData(), -1, SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_null(insert, 10);
+            sqlite3_bind_null(insert, 11);
+        }
         check(sqlite3_step(insert), db);
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    exec(db, "COMMIT; ANALYZE");
-    sqlite3_close(db);
-
-    QDir().mkpath(QFileInfo(reference).absolutePath());
-    QFile::copy(current, reference);
-    check(sqlite3_open(reference.toUtf8().constData(), &db), db);
-    // The ledger keeps its fifth entry, so the store opens this copy as it is.
-    exec(db, "DROP TRIGGER clipboard_search_insert; DROP TRIGGER clipboard_search_delete; "
-             "DROP TRIGGER clipboard_search_update; DROP TABLE clipboard_search; "
-             "DROP INDEX idx_clipboard_list_order; DROP INDEX idx_clipboard_image_path; "
-             "DROP INDEX idx_clipboard_thumbnail_path; ANALYZE; VACUUM");
-    sqlite3_close(db);
 }
 
-struct Variant {
-    const char *name;
-    bool indexed;
-};
-constexpr Variant variants[] = {{"reference", false}, {"new", true}};
+// Builds the three databases of a size: the store creates each (schema, triggers, the
+// trigram index), rows go in through the same triggers, and only the statistics differ.
+void generate(int rows)
+{
+    bool present = true;
+    for (const Variant &variant : variants)
+        present = present && QFile::exists(databasePath(rows, variant.name));
+    if (present)
+        return;
+    std::fprintf(stderr, "generating %d rows...\n", rows);
+    for (const Variant &variant : variants) {
+        const QString path = databasePath(rows, variant.name);
+        QDir(QFileInfo(path).absolutePath()).removeRecursively();
+        ClipboardStore::open(QUrl::fromLocalFile(path)).value().reset();
+    }
+
+    const QString first = databasePath(rows, none.name);
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(first.toUtf8().constData(), &db), db);
+    // Only speeds up writing the file; its content is the same.
+    exec(db, "PRAGMA synchronous = OFF; BEGIN");
+    TextGenerator generator(7);
+    fillRows(db, generator, 0, rows, rows);
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+    QFile::remove(databasePath(rows, freshStats.name));
+    QFile::copy(first, databasePath(rows, freshStats.name));
+    check(sqlite3_open(databasePath(rows, freshStats.name).toUtf8().constData(), &db), db);
+    exec(db, "ANALYZE");
+    sqlite3_close(db);
+
+    // Statistics from the first few captures, then the history grows past them.
+    check(sqlite3_open(databasePath(rows, smallStats.name).toUtf8().constData(), &db), db);
+    exec(db, "PRAGMA synchronous = OFF; BEGIN");
+    TextGenerator again(7);
+    fillRows(db, again, 0, 3, rows);
+    exec(db, "COMMIT; ANALYZE; BEGIN");
+    fillRows(db, again, 3, rows, rows);
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+}
 
 std::unique_ptr<ClipboardStore> openStore(int rows, const Variant &variant)
 {
@@ -214,16 +255,15 @@ void listBenchmark(benchmark::State &state, int rows, Variant variant, QString q
     auto store = openStore(rows, variant);
     qsizetype found = 0;
     for (auto _ : state) {
-        auto items = query.isNull() ? store->recentItems(100)
-                     : variant.indexed ? store->searchItems(query, 100)
-                                       : store->referenceSearchItems(query, 100);
+        auto items = query.isNull() ? store->recentItems(100) : store->searchItems(query, 100);
         found = items.value().size();
         benchmark::DoNotOptimize(found);
     }
     state.counters["found"] = double(found);
 }
 
-void coldOpenBenchmark(benchmark::State &state, int rows, Variant variant)
+// A new connection each time, as at start-up; the file is in the OS cache.
+void openBenchmark(benchmark::State &state, int rows, Variant variant)
 {
     for (auto _ : state) {
         auto store = openStore(rows, variant);
@@ -247,7 +287,8 @@ NewClipboardItem newText(const QString &text, qint64 createdAt)
     item.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     item.createdAt = createdAt;
     item.textContent = text;
-    item.contentHash = item.id;
+    item.contentHash = QString::fromLatin1(
+        QCryptographicHash::hash((text + item.id).toUtf8(), QCryptographicHash::Sha256).toHex());
     return item;
 }
 
@@ -324,23 +365,26 @@ int main(int argc, char **argv)
             }
         }
         for (const Variant &variant : variants) {
-            const auto label = [&](const char *what) {
-                return QStringLiteral("%1/%2/%3").arg(what).arg(rows).arg(variant.name).toUtf8();
-            };
-            benchmark::RegisterBenchmark(label("cold-open+recent").constData(), coldOpenBenchmark, rows, variant)
-                ->Unit(benchmark::kMillisecond)->Iterations(5);
-            benchmark::RegisterBenchmark(label("insert/short").constData(), insertBenchmark, rows, variant, 40, false)
-                ->Unit(benchmark::kMillisecond)->Iterations(200);
-            benchmark::RegisterBenchmark(label("insert/30KB").constData(), insertBenchmark, rows, variant, 30000, false)
-                ->Unit(benchmark::kMillisecond)->Iterations(50);
-            benchmark::RegisterBenchmark(label("insert/live-duplicate").constData(), insertBenchmark, rows, variant, 40, true)
-                ->Unit(benchmark::kMillisecond)->Iterations(200);
-            if (rows <= 100000) {
-                benchmark::RegisterBenchmark(label("clearItems(keepingPinned)").constData(), clearBenchmark, rows, variant, false)
-                    ->Unit(benchmark::kMillisecond)->Iterations(2);
-                benchmark::RegisterBenchmark(label("deleteUnpinnedItems(half)").constData(), clearBenchmark, rows, variant, true)
-                    ->Unit(benchmark::kMillisecond)->Iterations(2);
-            }
+            benchmark::RegisterBenchmark(
+                QStringLiteral("open+recent/%1/%2").arg(rows).arg(variant.name).toUtf8().constData(),
+                openBenchmark, rows, variant)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5);
+        }
+        const auto label = [&](const char *what) {
+            return QStringLiteral("%1/%2/%3").arg(what).arg(rows).arg(none.name).toUtf8();
+        };
+        benchmark::RegisterBenchmark(label("insert/short").constData(), insertBenchmark, rows, none, 40, false)
+            ->Unit(benchmark::kMillisecond)->Iterations(200);
+        benchmark::RegisterBenchmark(label("insert/30KB").constData(), insertBenchmark, rows, none, 30000, false)
+            ->Unit(benchmark::kMillisecond)->Iterations(50);
+        benchmark::RegisterBenchmark(label("insert/live-duplicate").constData(), insertBenchmark, rows, none, 40, true)
+            ->Unit(benchmark::kMillisecond)->Iterations(200);
+        if (rows <= 100000) {
+            benchmark::RegisterBenchmark(label("clearItems(keepingPinned)").constData(), clearBenchmark, rows, none, false)
+                ->Unit(benchmark::kMillisecond)->Iterations(2);
+            benchmark::RegisterBenchmark(label("deleteUnpinnedItems(half)").constData(), clearBenchmark, rows, none, true)
+                ->Unit(benchmark::kMillisecond)->Iterations(2);
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -3,6 +3,7 @@
 #include "migrations.h"
 #include "storerows.h"
 #include "sqlite.h"
+#include "storesql.h"
 
 #include <QDir>
 #include <QFile>
@@ -216,7 +217,7 @@ Result<void> ClipboardStore::migrate()
 
 Result<ClipboardItemRecord> ClipboardStore::recordWithID(const QString &id)
 {
-    auto select = m_db->cached("SELECT *\nFROM clipboard_items\nWHERE id = ?\nLIMIT 1");
+    auto select = m_db->cached(storesql::recordWithID);
     if (!select)
         return select.error();
     (*select)->bind(1, id);
@@ -231,8 +232,7 @@ Result<ClipboardItemRecord> ClipboardStore::recordWithID(const QString &id)
 Result<std::optional<ClipboardItemRecord>>
 ClipboardStore::latestRecordWithContentHash(const QString &hash)
 {
-    auto select = m_db->cached(
-        "SELECT *\nFROM clipboard_items\nWHERE content_hash = ?\nORDER BY created_at DESC\nLIMIT 1");
+    auto select = m_db->cached(storesql::latestRecordWithContentHash);
     if (!select)
         return select.error();
     (*select)->bind(1, hash);

@@ -2,6 +2,7 @@
 
 #include "clipboardstore.h"
 #include "sqlite.h"
+#include "storesql.h"
 
 #include <QSet>
 
@@ -61,17 +62,10 @@ ON clipboard_items(type);
 CREATE INDEX IF NOT EXISTS idx_clipboard_deleted_created
 ON clipboard_items(is_deleted, created_at DESC);)";
 
-// The listing order as an index (rows in list order, live rows only), the image
-// path lookups of the start-up sweep, and a trigram index over the three searched
+// The listing order as an index (storesql.h), the image path lookups of the start-up
+// sweep and the clears, and a trigram index over the three searched
 // columns that triggers keep in step inside every writing transaction.
-constexpr const char *indexListingAndSearch = R"(CREATE INDEX IF NOT EXISTS idx_clipboard_list_order
-ON clipboard_items(
-    is_pinned DESC,
-    (CASE WHEN is_pinned = 1 THEN COALESCE(pinned_at, created_at) ELSE created_at END) DESC,
-    created_at DESC
-) WHERE is_deleted = 0;
-
-CREATE INDEX IF NOT EXISTS idx_clipboard_image_path
+constexpr const char *indexPathsAndSearch = R"(CREATE INDEX IF NOT EXISTS idx_clipboard_image_path
 ON clipboard_items(image_path, is_deleted) WHERE image_path IS NOT NULL;
 
 CREATE INDEX IF NOT EXISTS idx_clipboard_thumbnail_path
@@ -147,7 +141,10 @@ std::vector<Migration> clipboardMigrations(std::function<QDateTime()> clock)
              return {};
          }},
         {"v5_index_listing_and_search",
-         [](sql::Connection &db) { return db.execute(indexListingAndSearch); }},
+         [](sql::Connection &db) -> Result<void> {
+             BRISKLET_TRY(db.execute(storesql::listOrderIndex));
+             return db.execute(indexPathsAndSearch);
+         }},
     };
 }
 

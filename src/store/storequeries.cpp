@@ -2,6 +2,7 @@
 #include "clipboardstore.h"
 
 #include "sqlite.h"
+#include "storesql.h"
 #include "storerows.h"
 
 #include <QDir>
@@ -15,61 +16,8 @@ namespace brisklet {
 
 namespace {
 
-#define BRISKLET_LIST_ORDER                                                                        \
-    "ORDER BY is_pinned DESC,\n"                                                                  \
-    "         CASE WHEN is_pinned = 1 THEN COALESCE(pinned_at, created_at) ELSE created_at END DESC,\n" \
-    "         created_at DESC\n"
-
-#define BRISKLET_MATCHES_PATTERN                                                                   \
-    "(text_content LIKE ?1 COLLATE NOCASE OR image_text LIKE ?1 COLLATE NOCASE "                   \
-    "OR source_app LIKE ?1 COLLATE NOCASE)\n"
-
-// The live rows whose searched columns hold the literal text (the trigram index), in
-// list order. Only the sort keys are read here; the rows themselves are fetched one
-// by one afterwards, until the page is full.
-// The second column counts the index's candidates (up to the cap ?2), so a search
-// can tell that the literal is too common for this path without a second lookup;
-// cleared rows come along (and are skipped by the caller) so that the count is seen
-// even when every candidate was cleared.
-constexpr const char *rankCandidatesSQL =
-    "WITH hits(hit) AS MATERIALIZED (\n"
-    "  SELECT rowid FROM clipboard_search WHERE clipboard_search MATCH ?1 LIMIT ?2\n"
-    ")\n"
-    "SELECT clipboard_items.rowid, (SELECT count(*) FROM hits), is_deleted\n"
-    "FROM hits CROSS JOIN clipboard_items ON clipboard_items.rowid = hits.hit\n" BRISKLET_LIST_ORDER;
-
-// A ranked candidate, checked with the exact LIKE so that the trigram index's wider
-// (Unicode) case folding changes nothing.
-constexpr const char *candidateSQL =
-    "SELECT * FROM clipboard_items WHERE rowid = ?2 AND " BRISKLET_MATCHES_PATTERN;
-
 // Literal text shorter than this has no trigram to look up.
 constexpr qsizetype minimumIndexedLength = 3;
-
-// The plain search read along the list-order index: it stops at the limit.
-constexpr const char *searchOrderedSQL =
-    "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_list_order\nWHERE is_deleted = 0\n"
-    "  AND " BRISKLET_MATCHES_PATTERN BRISKLET_LIST_ORDER "LIMIT ?2";
-
-// The plain search as one pass over the table and a sort.
-constexpr const char *searchScanSQL =
-    "SELECT *\nFROM clipboard_items NOT INDEXED\nWHERE is_deleted = 0\n"
-    "  AND " BRISKLET_MATCHES_PATTERN BRISKLET_LIST_ORDER "LIMIT ?2";
-
-constexpr const char *recentItemsSQL =
-    "SELECT *\nFROM clipboard_items\nWHERE is_deleted = 0\n"
-    "ORDER BY is_pinned DESC,\n"
-    "         CASE WHEN is_pinned = 1 THEN COALESCE(pinned_at, created_at) ELSE created_at END DESC,\n"
-    "         created_at DESC\nLIMIT ?";
-
-constexpr const char *searchItemsSQL =
-    "SELECT *\nFROM clipboard_items\nWHERE is_deleted = 0\n  AND (\n"
-    "    text_content LIKE ? COLLATE NOCASE\n"
-    "    OR image_text LIKE ? COLLATE NOCASE\n"
-    "    OR source_app LIKE ? COLLATE NOCASE\n  )\n"
-    "ORDER BY is_pinned DESC,\n"
-    "         CASE WHEN is_pinned = 1 THEN COALESCE(pinned_at, created_at) ELSE created_at END DESC,\n"
-    "         created_at DESC\nLIMIT ?";
 
 // The longest run of the query without LIKE wildcards: every match contains it.
 QString longestLiteral(const QString &query)
@@ -113,7 +61,7 @@ ClipboardStore::searchCandidates(const QString &phrase, const QString &pattern, 
     const int cap = m_searchTuning.indexedCandidateLimit;
     std::vector<qint64> ranked;
     {
-        auto rank = m_db->cached(rankCandidatesSQL);
+        auto rank = m_db->cached(storesql::rankCandidates);
         if (!rank)
             return rank.error();
         (*rank)->bind(1, phrase).bind(2, cap);
@@ -133,7 +81,7 @@ ClipboardStore::searchCandidates(const QString &phrase, const QString &pattern, 
     for (const qint64 rowid : ranked) {
         if (limit >= 0 && items.size() >= limit) // a negative limit, as in SQL, is none
             break;
-        auto fetched = listItems(candidateSQL, [&](sql::Statement &s) { s.bind(1, pattern).bind(2, rowid); });
+        auto fetched = listItems(storesql::candidate, [&](sql::Statement &s) { s.bind(1, pattern).bind(2, rowid); });
         if (!fetched)
             return fetched.error();
         items += *fetched;
@@ -143,19 +91,19 @@ ClipboardStore::searchCandidates(const QString &phrase, const QString &pattern, 
 
 Result<QList<ClipboardItem>> ClipboardStore::recentItems(int limit)
 {
-    return listItems(recentItemsSQL, [&](sql::Statement &s) { s.bind(1, limit); });
+    return listItems(storesql::recentItems, [&](sql::Statement &s) { s.bind(1, limit); });
 }
 
 Result<QList<ClipboardItem>> ClipboardStore::referenceSearchItems(const QString &query, int limit)
 {
+    // Every row read and sorted in full, never through an index: the plain form the
+    // indexed list and search are checked against.
     const QString trimmed = trimmedWhitespaceAndNewlines(query);
     if (trimmed.isEmpty())
-        return recentItems(limit);
+        return listItems(storesql::recentScan, [&](sql::Statement &s) { s.bind(1, limit); });
     // '%' and '_' typed by the user keep their LIKE meaning on purpose.
     const QString pattern = QLatin1Char('%') + trimmed + QLatin1Char('%');
-    return listItems(searchItemsSQL, [&](sql::Statement &s) {
-        s.bind(1, pattern).bind(2, pattern).bind(3, pattern).bind(4, limit);
-    });
+    return listItems(storesql::searchScan, [&](sql::Statement &s) { s.bind(1, pattern).bind(2, limit); });
 }
 
 Result<QList<ClipboardItem>> ClipboardStore::searchItems(const QString &query, int limit)
@@ -170,7 +118,7 @@ Result<QList<ClipboardItem>> ClipboardStore::searchItems(const QString &query, i
     // A common word fills the page within the first rows of the list: a short read in
     // list order answers it before the index is consulted.
     m_db->setInstructionBudget(m_searchTuning.headInstructions);
-    auto head = listItems(searchOrderedSQL, bindPattern);
+    auto head = listItems(storesql::searchOrdered, bindPattern);
     m_db->setInstructionBudget(0);
     if (head || !sql::Connection::isInterruption(head.error()))
         return head;
@@ -187,11 +135,11 @@ Result<QList<ClipboardItem>> ClipboardStore::searchItems(const QString &query, i
     }
 
     m_db->setInstructionBudget(m_searchTuning.orderedScanInstructions);
-    auto ordered = listItems(searchOrderedSQL, bindPattern);
+    auto ordered = listItems(storesql::searchOrdered, bindPattern);
     m_db->setInstructionBudget(0);
     if (ordered || !sql::Connection::isInterruption(ordered.error()))
         return ordered;
-    return listItems(searchScanSQL, bindPattern);
+    return listItems(storesql::searchScan, bindPattern);
 }
 
 Result<void> ClipboardStore::setItemPinned(const QString &id, bool pinned, const QDateTime &date)
@@ -253,11 +201,7 @@ Result<void> ClipboardStore::clearItems(bool keepingPinned)
     {
         // Only rows that name files need more than the closing UPDATE: reading the
         // others (and rewriting them unchanged) would change nothing.
-        auto select = m_db->prepare(
-            keepingPinned ? "SELECT * FROM clipboard_items WHERE is_deleted = 0 AND is_pinned = 0"
-                            " AND (image_path IS NOT NULL OR thumbnail_path IS NOT NULL)"
-                          : "SELECT * FROM clipboard_items WHERE is_deleted = 0"
-                            " AND (image_path IS NOT NULL OR thumbnail_path IS NOT NULL)");
+        auto select = m_db->prepare(keepingPinned ? storesql::clearUnpinnedFiles : storesql::clearAllFiles);
         if (!select)
             return select.error();
         for (;;) {
@@ -278,10 +222,12 @@ Result<void> ClipboardStore::clearItems(bool keepingPinned)
         record.thumbnailPath.reset();
         BRISKLET_TRY(updateRecord(record));
     }
-    BRISKLET_TRY(m_db->execute(
-        keepingPinned
-            ? "UPDATE clipboard_items SET is_deleted = 1, is_pinned = 0, pinned_at = NULL WHERE is_pinned = 0"
-            : "UPDATE clipboard_items SET is_deleted = 1, is_pinned = 0, pinned_at = NULL"));
+    if (keepingPinned) {
+        BRISKLET_TRY(m_db->execute(storesql::clearUnpinned));
+    } else {
+        BRISKLET_TRY(m_db->execute(storesql::clearAll));
+        BRISKLET_TRY(m_db->execute(storesql::clearAllPinnedLeftovers));
+    }
     return transaction->commit();
 }
 
@@ -292,9 +238,7 @@ Result<void> ClipboardStore::deleteUnpinnedItems(qint64 cutoff)
         return transaction.error();
     {
         // Rows without files have nothing to remove before the DELETE.
-        auto select = m_db->prepare(
-            "SELECT *\nFROM clipboard_items\nWHERE is_pinned = 0\n  AND created_at < ?"
-            "\n  AND (image_path IS NOT NULL OR thumbnail_path IS NOT NULL)");
+        auto select = m_db->prepare(storesql::agedFiles);
         if (!select)
             return select.error();
         select->bind(1, cutoff);
@@ -308,7 +252,7 @@ Result<void> ClipboardStore::deleteUnpinnedItems(qint64 cutoff)
             BRISKLET_TRY(removeAssetFiles(record.imagePath, record.thumbnailPath));
         }
     }
-    auto remove = m_db->prepare("DELETE FROM clipboard_items\nWHERE is_pinned = 0\n  AND created_at < ?");
+    auto remove = m_db->prepare(storesql::deleteAged);
     if (!remove)
         return remove.error();
     remove->bind(1, cutoff);
@@ -334,14 +278,10 @@ Result<QSet<QString>> ClipboardStore::referencedPaths(const char *sql)
 
 Result<void> ClipboardStore::removeOrphanedAssetFiles()
 {
-    auto images = referencedPaths("SELECT image_path\nFROM clipboard_items\n"
-                                  "WHERE image_path IS NOT NULL\n  AND image_path != ''\n"
-                                  "  AND is_deleted = 0");
+    auto images = referencedPaths(storesql::referencedImagePaths);
     if (!images)
         return images.error();
-    auto thumbnails = referencedPaths("SELECT thumbnail_path\nFROM clipboard_items\n"
-                                      "WHERE thumbnail_path IS NOT NULL\n  AND thumbnail_path != ''\n"
-                                      "  AND is_deleted = 0");
+    auto thumbnails = referencedPaths(storesql::referencedThumbnailPaths);
     if (!thumbnails)
         return thumbnails.error();
     BRISKLET_TRY(sweepAssetDirectory(QStringLiteral("Images"), *images));

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+#pragma once
+
+// The statements of the store's frequent and large operations, in one place so that the
+// query-plan test checks exactly what the store runs.
+//
+// Each statement names the index it is served by (INDEXED BY) or has a shape with only
+// one way to run. SQLite's planner otherwise decides from sqlite_stat1, and a history
+// may have none (Brisklet never runs ANALYZE), statistics from when the table held a
+// few rows, or fresh ones: with no statistics it listed the history from the wrong
+// index and sorted every live row at each refresh.
+
+// The list order: pinned first, the most recently pinned (or created) first among
+// them, the newest first among the rest. The key expression is written once, here,
+// because idx_clipboard_list_order serves the ORDER BY only when both read the same.
+#define BRISKLET_LIST_ORDER_KEY \
+    "(CASE WHEN is_pinned = 1 THEN COALESCE(pinned_at, created_at) ELSE created_at END)"
+#define BRISKLET_LIST_ORDER \
+    "ORDER BY is_pinned DESC,\n         " BRISKLET_LIST_ORDER_KEY " DESC,\n         created_at DESC\n"
+
+// The three searched columns against the LIKE pattern bound as ?1.
+#define BRISKLET_MATCHES_PATTERN                                                 \
+    "(text_content LIKE ?1 COLLATE NOCASE OR image_text LIKE ?1 COLLATE NOCASE " \
+    "OR source_app LIKE ?1 COLLATE NOCASE)\n"
+
+namespace brisklet::storesql {
+
+// The rows in list order, live ones only; the index is partial on is_deleted = 0.
+inline constexpr const char *listOrderIndex =
+    "CREATE INDEX IF NOT EXISTS idx_clipboard_list_order\n"
+    "ON clipboard_items(is_pinned DESC, " BRISKLET_LIST_ORDER_KEY " DESC, created_at DESC)\n"
+    "WHERE is_deleted = 0;";
+
+// The visible history: read along the list-order index, stopping at the limit (?1).
+inline constexpr const char *recentItems =
+    "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_list_order\nWHERE is_deleted = 0\n" BRISKLET_LIST_ORDER
+    "LIMIT ?1";
+
+// A search read along the list order: it stops at the limit (?2).
+inline constexpr const char *searchOrdered =
+    "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_list_order\nWHERE is_deleted = 0\n"
+    "  AND " BRISKLET_MATCHES_PATTERN BRISKLET_LIST_ORDER "LIMIT ?2";
+
+// A search as one pass over the table and a sort: for patterns whose matches are too
+// rare for the ordered read and too common for the trigram index.
+inline constexpr const char *searchScan =
+    "SELECT *\nFROM clipboard_items NOT INDEXED\nWHERE is_deleted = 0\n"
+    "  AND " BRISKLET_MATCHES_PATTERN BRISKLET_LIST_ORDER "LIMIT ?2";
+
+// The recent list the same way: the plain form the indexed list is checked against.
+inline constexpr const char *recentScan =
+    "SELECT *\nFROM clipboard_items NOT INDEXED\nWHERE is_deleted = 0\n" BRISKLET_LIST_ORDER "LIMIT ?1";
+
+// The rows whose searched columns hold the literal text (the trigram index, phrase ?1,
+// at most ?2 candidates), in list order. Only the sort keys are read; the rows are
+// fetched one by one afterwards until the page is full. The second column counts the
+// candidates, so a literal too common for this path is seen without a second lookup;
+// cleared rows come along (the caller skips them) so the count holds even when every
+// candidate was cleared. The sort is of the capped candidates, by design. NOT INDEXED
+// leaves the rowid lookup as the only way to join (statistics of a small table once
+// had the planner scan an index for every candidate).
+inline constexpr const char *rankCandidates =
+    "WITH hits(hit) AS MATERIALIZED (\n"
+    "  SELECT rowid FROM clipboard_search WHERE clipboard_search MATCH ?1 LIMIT ?2\n"
+    ")\n"
+    "SELECT clipboard_items.rowid, (SELECT count(*) FROM hits), is_deleted\n"
+    "FROM hits CROSS JOIN clipboard_items NOT INDEXED ON clipboard_items.rowid = hits.hit\n" BRISKLET_LIST_ORDER;
+
+// One ranked candidate (rowid ?2), checked with the exact LIKE so the trigram index's
+// wider (Unicode) case folding changes nothing.
+inline constexpr const char *candidate =
+    "SELECT * FROM clipboard_items WHERE rowid = ?2 AND " BRISKLET_MATCHES_PATTERN;
+
+inline constexpr const char *recordWithID = "SELECT *\nFROM clipboard_items\nWHERE id = ?\nLIMIT 1";
+
+// The de-duplication lookup of every capture. One row per hash is the rule (a second
+// copy of the same content returns the first), so the sort is of one row.
+inline constexpr const char *latestRecordWithContentHash =
+    "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_hash\nWHERE content_hash = ?\n"
+    "ORDER BY created_at DESC\nLIMIT 1";
+
+// The rows of a clear that name files, found through the two path indexes (image rows
+// are a small share of a history). The clear itself then touches live rows only.
+#define BRISKLET_ROWS_WITH_FILES(liveFilter)                                                           \
+    "SELECT * FROM clipboard_items WHERE rowid IN (\n"                                              \
+    "  SELECT rowid FROM clipboard_items INDEXED BY idx_clipboard_image_path\n"                     \
+    "  WHERE image_path IS NOT NULL AND " liveFilter "\n"                                           \
+    "  UNION ALL\n"                                                                                 \
+    "  SELECT rowid FROM clipboard_items INDEXED BY idx_clipboard_thumbnail_path\n"                 \
+    "  WHERE thumbnail_path IS NOT NULL AND " liveFilter "\n"                                       \
+    ")"
+inline constexpr const char *clearAllFiles = BRISKLET_ROWS_WITH_FILES("is_deleted = 0");
+inline constexpr const char *clearUnpinnedFiles =
+    BRISKLET_ROWS_WITH_FILES("is_deleted = 0 AND is_pinned = 0");
+#undef BRISKLET_ROWS_WITH_FILES
+
+// Hides the live rows. Cleared rows already hold these values, so reading the live
+// rows through the list-order index changes the same rows as rewriting the table.
+inline constexpr const char *clearAll =
+    "UPDATE clipboard_items INDEXED BY idx_clipboard_list_order\n"
+    "SET is_deleted = 1, is_pinned = 0, pinned_at = NULL\nWHERE is_deleted = 0";
+// A cleared row pinned afterwards (pinning reaches cleared rows) loses its pin in a
+// full clear as well.
+inline constexpr const char *clearAllPinnedLeftovers =
+    "UPDATE clipboard_items INDEXED BY idx_clipboard_pinned\n"
+    "SET is_pinned = 0, pinned_at = NULL\nWHERE is_pinned = 1";
+inline constexpr const char *clearUnpinned =
+    "UPDATE clipboard_items INDEXED BY idx_clipboard_list_order\n"
+    "SET is_deleted = 1, is_pinned = 0, pinned_at = NULL\nWHERE is_deleted = 0 AND is_pinned = 0";
+
+// The age clean-up, cutoff ?1: unpinned rows by creation time, live or cleared.
+inline constexpr const char *agedFiles =
+    "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_pinned\nWHERE is_pinned = 0\n  AND created_at < ?1"
+    "\n  AND (image_path IS NOT NULL OR thumbnail_path IS NOT NULL)";
+inline constexpr const char *deleteAged =
+    "DELETE FROM clipboard_items INDEXED BY idx_clipboard_pinned\nWHERE is_pinned = 0\n  AND created_at < ?1";
+
+// The files live rows refer to, for the start-up sweep (covering path indexes).
+inline constexpr const char *referencedImagePaths =
+    "SELECT image_path\nFROM clipboard_items INDEXED BY idx_clipboard_image_path\n"
+    "WHERE image_path IS NOT NULL\n  AND image_path != ''\n  AND is_deleted = 0";
+inline constexpr const char *referencedThumbnailPaths =
+    "SELECT thumbnail_path\nFROM clipboard_items INDEXED BY idx_clipboard_thumbnail_path\n"
+    "WHERE thumbnail_path IS NOT NULL\n  AND thumbnail_path != ''\n  AND is_deleted = 0";
+
+} // namespace brisklet::storesql
