@@ -207,42 +207,51 @@ void fillRows(sqlite3 *db, TextGenerator &generator, int from, int to, int rows)
 // trigram index), rows go in through the same triggers, and only the statistics differ.
 void generate(int rows)
 {
-    bool present = true;
-    for (const Variant &variant : variants)
-        present = present && QFile::exists(databasePath(rows, variant.name));
-    if (present)
-        return;
-    std::fprintf(stderr, "generating %d rows...\n", rows);
-    for (const Variant &variant : variants) {
-        const QString path = databasePath(rows, variant.name);
-        QDir(QFileInfo(path).absolutePath()).removeRecursively();
-        ClipboardStore::open(QUrl::fromLocalFile(path)).value().reset();
-    }
-
     const QString first = databasePath(rows, none.name);
     sqlite3 *db = nullptr;
-    check(sqlite3_open(first.toUtf8().constData(), &db), db);
-    // Only speeds up writing the file; its content is the same.
-    exec(db, "PRAGMA synchronous = OFF; BEGIN");
-    TextGenerator generator(7);
-    fillRows(db, generator, 0, rows, rows);
-    exec(db, "COMMIT");
-    sqlite3_close(db);
-    QFile::remove(databasePath(rows, freshStats.name));
-    QFile::copy(first, databasePath(rows, freshStats.name));
-    check(sqlite3_open(databasePath(rows, freshStats.name).toUtf8().constData(), &db), db);
-    exec(db, "ANALYZE");
-    sqlite3_close(db);
-
-    // Statistics from the first few captures, then the history grows past them.
-    check(sqlite3_open(databasePath(rows, smallStats.name).toUtf8().constData(), &db), db);
-    exec(db, "PRAGMA synchronous = OFF; BEGIN");
-    TextGenerator again(7);
-    fillRows(db, again, 0, 3, rows);
-    exec(db, "COMMIT; ANALYZE; BEGIN");
-    fillRows(db, again, 3, rows, rows);
-    exec(db, "COMMIT");
-    sqlite3_close(db);
+    if (!QFile::exists(first)) {
+        std::fprintf(stderr, "generating %d rows...\n", rows);
+        QDir(QFileInfo(first).absolutePath()).removeRecursively();
+        ClipboardStore::open(QUrl::fromLocalFile(first)).value().reset();
+        check(sqlite3_open(first.toUtf8().constData(), &db), db);
+        // Only speeds up writing the file; its content is the same.
+        exec(db, "PRAGMA synchronous = OFF; BEGIN");
+        TextGenerator generator(7);
+        fillRows(db, generator, 0, rows, rows);
+        exec(db, "COMMIT");
+        sqlite3_close(db);
+    }
+    const auto copyOfFirst = [&](const Variant &variant) {
+        const QString path = databasePath(rows, variant.name);
+        QDir(QFileInfo(path).absolutePath()).removeRecursively();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::copy(first, path);
+        check(sqlite3_open(path.toUtf8().constData(), &db), db);
+    };
+    if (!QFile::exists(databasePath(rows, freshStats.name))) {
+        copyOfFirst(freshStats);
+        exec(db, "ANALYZE");
+        sqlite3_close(db);
+    }
+    if (!QFile::exists(databasePath(rows, smallStats.name))) {
+        // Statistics gathered when the history held three rows, over the full history.
+        const QString tiny = QStringLiteral("%1/tiny/brisklet.sqlite").arg(dataDirectory());
+        QDir(QFileInfo(tiny).absolutePath()).removeRecursively();
+        ClipboardStore::open(QUrl::fromLocalFile(tiny)).value().reset();
+        check(sqlite3_open(tiny.toUtf8().constData(), &db), db);
+        TextGenerator few(7);
+        fillRows(db, few, 0, 3, rows);
+        exec(db, "ANALYZE");
+        sqlite3_close(db);
+        copyOfFirst(smallStats);
+        exec(db, QStringLiteral("ANALYZE migration_ledger; DELETE FROM sqlite_stat1; "
+                                "ATTACH '%1' AS tiny; INSERT INTO main.sqlite_stat1 SELECT * FROM tiny.sqlite_stat1; "
+                                "DETACH tiny")
+                     .arg(tiny)
+                     .toUtf8()
+                     .constData());
+        sqlite3_close(db);
+    }
 }
 
 std::unique_ptr<ClipboardStore> openStore(int rows, const Variant &variant)

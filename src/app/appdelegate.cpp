@@ -7,7 +7,7 @@
 #include "platform/applicationdirectory.h"
 #include "platform/qtscheduler.h"
 #include "platform/qtscreeninfo.h"
-#include "platform/tesseract/tesseractrecognizer.h"
+#include "platform/processtextrecognizer.h"
 #include "platform/x11/x11globalshortcut.h"
 #include "platform/x11/x11input.h"
 #include "platform/x11/x11pasteboard.h"
@@ -53,7 +53,7 @@ bool AppDelegate::launch()
     m_workspace = std::make_unique<x11::X11Workspace>();
     m_input = std::make_unique<x11::X11InputSynthesizer>();
     m_permission = std::make_unique<x11::X11InputPermission>();
-    m_recognizer = std::make_unique<TesseractRecognizer>();
+    m_recognizer = std::make_unique<ProcessTextRecognizer>(*m_scheduler);
     m_model = std::make_unique<ClipboardPanelModel>(PanelModelServices{
         *m_store, *m_pasteboard, *m_workspace, m_settings, *m_scheduler, *m_clock, *m_input, *m_permission,
         *m_recognizer});

@@ -19,7 +19,7 @@ class QtScheduler;
 class QtScreenInfo;
 class QuickOverlayPanel;
 class SystemClock;
-class TesseractRecognizer;
+class ProcessTextRecognizer;
 namespace x11 {
 class X11GlobalShortcut;
 class X11InputPermission;
@@ -57,7 +57,7 @@ private:
     std::unique_ptr<x11::X11InputSynthesizer> m_input;
     std::unique_ptr<x11::X11InputPermission> m_permission;
     std::unique_ptr<x11::X11PointerMonitor> m_pointer;
-    std::unique_ptr<TesseractRecognizer> m_recognizer;
+    std::unique_ptr<ProcessTextRecognizer> m_recognizer;
     std::unique_ptr<DesktopEntryDirectory> m_applications;
     std::unique_ptr<QtScreenInfo> m_screens;
     std::unique_ptr<ClipboardPanelModel> m_model;

@@ -4,7 +4,7 @@
 //   --heartbeat   also prints "alive <ms>" every 100 ms, to watch the event loop.
 #include "model/clipboardpanelmodel.h"
 #include "platform/qtscheduler.h"
-#include "platform/tesseract/tesseractrecognizer.h"
+#include "platform/processtextrecognizer.h"
 #include "platform/x11/x11input.h"
 #include "platform/x11/x11pasteboard.h"
 #include "platform/x11/x11workspace.h"
@@ -46,7 +46,7 @@ int main(int argc, char **argv)
     x11::X11InputSynthesizer inputSynthesizer;
     x11::X11InputPermission inputPermission;
     QSettings settings;
-    TesseractRecognizer recognizer;
+    ProcessTextRecognizer recognizer(scheduler);
     ClipboardPanelModel panelModel({**store, pasteboard, workspace, settings, scheduler, clock,
                                     inputSynthesizer, inputPermission, recognizer});
     QObject::connect(&panelModel, &ClipboardPanelModel::itemCaptured, &app, [&](const ClipboardItem &item) {

@@ -1,13 +1,19 @@
-// Reading the clipboard into a new history item: file references, then an image,
-// then text.
-#include "model/clipboardpanelmodel.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+#include "model/clipboardcapture.h"
+
 #include "model/contentclassification.h"
 #include "model/imageassets.h"
+#include "model/panelsettings.h"
 #include "platform/pasteboard.h"
 #include "platform/workspace.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QUuid>
+
+Q_LOGGING_CATEGORY(lcCapture, "brisklet.capture", QtWarningMsg)
 
 namespace brisklet {
 
@@ -30,12 +36,80 @@ QString lastPathComponent(const QUrl &url)
 
 } // namespace
 
-QString ClipboardPanelModel::lastHashComponent(const QString &dedupedValue) const
+ClipboardCapture::ClipboardCapture(const Services &services, QObject *parent)
+    : QObject(parent)
+    , m_store(services.store)
+    , m_pasteboard(services.pasteboard)
+    , m_workspace(services.workspace)
+    , m_scheduler(services.scheduler)
+    , m_clock(services.clock)
+    , m_settings(services.settings)
+    , m_changeCount(services.pasteboard.changeCount())
 {
-    return m_deduplicateEntries ? dedupedValue : newItemID();
 }
 
-std::optional<NewClipboardItem> ClipboardPanelModel::makeNewClipboardItem()
+ClipboardCapture::~ClipboardCapture()
+{
+    m_pollTask.cancel();
+}
+
+void ClipboardCapture::start()
+{
+    captureNow();
+    schedulePoll();
+    // A fresh snapshot need not wait for the next tick.
+    connect(&m_pasteboard, &Pasteboard::contentChanged, this, &ClipboardCapture::poll, Qt::UniqueConnection);
+}
+
+void ClipboardCapture::schedulePoll()
+{
+    m_pollTask.cancel();
+    m_pollTask = m_scheduler.after(pollInterval, [self = QPointer(this)] {
+        if (!self)
+            return;
+        self->poll();
+        self->schedulePoll();
+    });
+}
+
+void ClipboardCapture::poll()
+{
+    emit polled();
+    const qint64 count = m_pasteboard.changeCount();
+    if (count == m_changeCount)
+        return;
+    m_changeCount = count;
+    if (m_ignoredChangeCount == count) {
+        m_ignoredChangeCount.reset(); // the change our own write produced
+        return;
+    }
+    captureNow();
+}
+
+void ClipboardCapture::captureNow()
+{
+    const std::optional<NewClipboardItem> item = makeNewClipboardItem();
+    if (!item)
+        return;
+    auto inserted = m_store.insertItem(*item);
+    if (!inserted) {
+        qCWarning(lcCapture) << "a copy could not be stored:" << inserted.error().description();
+        // The files this capture wrote have no row: remove the image, then (if that
+        // worked) the thumbnail.
+        if (item->imagePath && !item->imagePath->isEmpty() &&
+            m_store.removeFileIfExists(m_store.assetFileURL(item->imagePath)))
+            (void)m_store.removeFileIfExists(m_store.assetFileURL(item->thumbnailPath));
+        return;
+    }
+    emit captured(*inserted);
+}
+
+QString ClipboardCapture::lastHashComponent(const QString &dedupedValue) const
+{
+    return m_settings.deduplicateEntries() ? dedupedValue : newItemID();
+}
+
+std::optional<NewClipboardItem> ClipboardCapture::makeNewClipboardItem()
 {
     // A password manager's secret is never stored, not even for a moment.
     if (m_pasteboard.isConcealed())
@@ -63,8 +137,7 @@ std::optional<NewClipboardItem> ClipboardPanelModel::makeNewClipboardItem()
     return item;
 }
 
-std::optional<NewClipboardItem> ClipboardPanelModel::makeFileItem(const QList<QUrl> &urls,
-                                                                  NewClipboardItem item)
+std::optional<NewClipboardItem> ClipboardCapture::makeFileItem(const QList<QUrl> &urls, NewClipboardItem item)
 {
     item.id = newItemID();
     item.type = ClipboardItemType::file;
@@ -104,8 +177,7 @@ std::optional<NewClipboardItem> ClipboardPanelModel::makeFileItem(const QList<QU
     return item;
 }
 
-std::optional<NewClipboardItem> ClipboardPanelModel::makeImageItem(const QImage &image,
-                                                                   NewClipboardItem item)
+std::optional<NewClipboardItem> ClipboardCapture::makeImageItem(const QImage &image, NewClipboardItem item)
 {
     item.id = newItemID();
     item.type = ClipboardItemType::image;

@@ -1,65 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
 #include "clipboardpanelmodel.h"
 
-#include "model/contentclassification.h"
 #include "platform/input.h"
-#include "platform/pasteboard.h"
-#include "platform/workspace.h"
 
-#include <QGuiApplication>
-#include <QPointer>
-#include <QSettings>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcModel, "brisklet.model", QtWarningMsg)
 
 namespace brisklet {
-
-namespace {
-
-// The desktop's settings applications: coming back from one may mean input was allowed.
-const QStringList settingsApplications{QStringLiteral("org.gnome.Settings"),
-                                       QStringLiteral("gnome-control-center"),
-                                       QStringLiteral("Gnome-control-center"),
-                                       QStringLiteral("systemsettings"),
-                                       QStringLiteral("org.kde.systemsettings"),
-                                       QStringLiteral("xfce4-settings-manager")};
-const QString ownApplicationId = QStringLiteral("com.quorvane.brisklet");
-
-} // namespace
 
 ClipboardPanelModel::ClipboardPanelModel(const PanelModelServices &services, QObject *parent)
     : QObject(parent)
     , m_store(services.store)
-    , m_pasteboard(services.pasteboard)
-    , m_workspace(services.workspace)
-    , m_settings(services.settings)
-    , m_scheduler(services.scheduler)
     , m_clock(services.clock)
     , m_inputSynthesizer(services.inputSynthesizer)
-    , m_inputPermission(services.inputPermission)
-    , m_imageTextRecognizer(services.imageTextRecognizer)
-    , m_accessibilityAccessGranted(services.inputPermission.isGranted())
-    , m_pasteboardChangeCount(services.pasteboard.changeCount())
+    , m_settings(services.settings)
+    , m_capture({services.store, services.pasteboard, services.workspace, services.scheduler, services.clock,
+                 m_settings})
+    , m_paste(services.pasteboard, m_capture, services.store)
+    , m_recognition(services.store, services.imageTextRecognizer, services.scheduler, services.clock)
+    , m_permission(services.inputPermission, services.workspace, services.scheduler)
 {
-    m_deduplicateEntries = loadBool(m_settings, settingskeys::deduplicateEntries, true);
-    m_autoCleanupInterval = loadAutoCleanupInterval(m_settings);
-    m_automaticallyChecksForUpdates = loadBool(m_settings, settingskeys::automaticallyChecksForUpdates, false);
-    m_usesTwoRowClipboardLayout = loadBool(m_settings, settingskeys::usesTwoRowClipboardLayout, false);
-    m_showDockIcon = loadBool(m_settings, settingskeys::showDockIcon, true);
+    connect(&m_permission, &InputPermissionTracker::grantedChanged, this,
+            &ClipboardPanelModel::accessibilityAccessGrantedChanged);
+    // Every poll also asks again whether synthetic input is allowed.
+    connect(&m_capture, &ClipboardCapture::polled, &m_permission, &InputPermissionTracker::refresh);
+    connect(&m_capture, &ClipboardCapture::captured, this, &ClipboardPanelModel::handleCaptured);
+    connect(&m_recognition, &RecognitionQueue::itemUpdated, this,
+            [this](const QString &itemID) { refreshItems(m_selectedItemID.value_or(itemID)); });
 
     runAutoCleanup(m_clock.now());
     refreshItems();
-    capturePasteboard();
-    startPollTimer();
-    // A fresh snapshot need not wait for the next tick.
-    connect(&m_pasteboard, &Pasteboard::contentChanged, this, &ClipboardPanelModel::pollPasteboard);
-    installActivationObservers();
+    m_capture.start();
+    m_permission.installActivationObservers();
 }
 
-ClipboardPanelModel::~ClipboardPanelModel()
-{
-    m_pollTask.cancel();
-    m_accessibilityRefreshTask.cancel();
-    cancelImageTextRecognitionTasks();
-    m_workspace.setActivationHandler({});
-}
+ClipboardPanelModel::~ClipboardPanelModel() = default;
 
 // --- published fields ---------------------------------------------------------------
 
@@ -144,24 +121,19 @@ void ClipboardPanelModel::setItems(QList<ClipboardItem> items)
     assign(this, m_items, items, &ClipboardPanelModel::itemsChanged);
 }
 
-// --- settings -----------------------------------------------------------------------
-
-void ClipboardPanelModel::persist(const char *key, const QVariant &value)
-{
-    m_settings.setValue(QLatin1String(key), value);
-}
+// --- settings ---------------------------------------------------------------------------
 
 void ClipboardPanelModel::setDeduplicateEntries(bool on)
 {
-    if (assign(this, m_deduplicateEntries, on, &ClipboardPanelModel::deduplicateEntriesChanged))
-        persist(settingskeys::deduplicateEntries, on);
+    if (m_settings.setDeduplicateEntries(on))
+        emit deduplicateEntriesChanged();
 }
 
 void ClipboardPanelModel::setAutoCleanupInterval(AutoCleanupInterval interval)
 {
-    if (!assign(this, m_autoCleanupInterval, interval, &ClipboardPanelModel::autoCleanupIntervalChanged))
+    if (!m_settings.setAutoCleanupInterval(interval))
         return;
-    persist(settingskeys::autoCleanupInterval, rawValue(interval));
+    emit autoCleanupIntervalChanged();
     runAutoCleanup(m_clock.now());
     refreshItems(m_selectedItemID);
 }
@@ -174,21 +146,20 @@ void ClipboardPanelModel::setAutoCleanupIntervalRaw(const QString &raw)
 
 void ClipboardPanelModel::setAutomaticallyChecksForUpdates(bool on)
 {
-    if (assign(this, m_automaticallyChecksForUpdates, on,
-               &ClipboardPanelModel::automaticallyChecksForUpdatesChanged))
-        persist(settingskeys::automaticallyChecksForUpdates, on);
+    if (m_settings.setAutomaticallyChecksForUpdates(on))
+        emit automaticallyChecksForUpdatesChanged();
 }
 
 void ClipboardPanelModel::setUsesTwoRowClipboardLayout(bool on)
 {
-    if (assign(this, m_usesTwoRowClipboardLayout, on, &ClipboardPanelModel::usesTwoRowClipboardLayoutChanged))
-        persist(settingskeys::usesTwoRowClipboardLayout, on);
+    if (m_settings.setUsesTwoRowClipboardLayout(on))
+        emit usesTwoRowClipboardLayoutChanged();
 }
 
 void ClipboardPanelModel::setShowDockIcon(bool on)
 {
-    if (assign(this, m_showDockIcon, on, &ClipboardPanelModel::showDockIconChanged))
-        persist(settingskeys::showDockIcon, on);
+    if (m_settings.setShowDockIcon(on))
+        emit showDockIconChanged();
 }
 
 // --- list and selection ----------------------------------------------------------------
@@ -243,8 +214,10 @@ void ClipboardPanelModel::refreshItems(const std::optional<QString> &preferred)
     auto result = trimmedWhitespaceAndNewlines(m_searchText).isEmpty()
                       ? m_store.recentItems(listLimit)
                       : m_store.searchItems(m_searchText, listLimit);
-    if (!result)
+    if (!result) {
+        qCWarning(lcModel) << "the history could not be listed:" << result.error().description();
         return; // the list stays as it was
+    }
     setItems(std::move(result).value());
     if (!m_items.isEmpty())
         setDidClearHistoryToEmpty(false);
@@ -309,13 +282,17 @@ void ClipboardPanelModel::togglePinForSelectedItem()
     const std::optional<ClipboardItem> item = selectedItem();
     if (!item)
         return;
-    if (m_store.setItemPinned(item->id, !item->isPinned, m_clock.now()))
-        refreshItems(item->id);
+    if (auto pinned = m_store.setItemPinned(item->id, !item->isPinned, m_clock.now()); !pinned) {
+        qCWarning(lcModel) << "an item could not be pinned or unpinned:" << pinned.error().description();
+        return;
+    }
+    refreshItems(item->id);
 }
 
 void ClipboardPanelModel::clearWith(bool keepingPinned)
 {
-    if (!m_store.clearItems(keepingPinned)) {
+    if (auto cleared = m_store.clearItems(keepingPinned); !cleared) {
+        qCWarning(lcModel) << "the history could not be cleared:" << cleared.error().description();
         setDidClearHistoryToEmpty(false);
         return;
     }
@@ -335,120 +312,20 @@ void ClipboardPanelModel::clearUnpinnedHistory()
 
 void ClipboardPanelModel::runAutoCleanup(const QDateTime &now)
 {
-    if (const auto cutoff = autoCleanupCutoff(m_autoCleanupInterval, now))
-        (void)m_store.deleteUnpinnedItems(wholeSecondsSince1970(*cutoff));
-}
-
-// --- polling ---------------------------------------------------------------------
-
-void ClipboardPanelModel::startPollTimer()
-{
-    m_pollTask.cancel();
-    m_pollTask = m_scheduler.after(pollInterval, [self = QPointer(this)] {
-        if (!self)
-            return;
-        self->pollPasteboard();
-        self->startPollTimer();
-    });
-}
-
-void ClipboardPanelModel::pollPasteboard()
-{
-    refreshAccessibilityAccess();
-    const qint64 count = m_pasteboard.changeCount();
-    if (count == m_pasteboardChangeCount)
+    const auto cutoff = autoCleanupCutoff(m_settings.autoCleanupInterval(), now);
+    if (!cutoff)
         return;
-    m_pasteboardChangeCount = count;
-    if (m_ignoredPasteboardChangeCount == count) {
-        m_ignoredPasteboardChangeCount.reset(); // the change our own write produced
-        return;
-    }
-    capturePasteboard();
+    if (auto deleted = m_store.deleteUnpinnedItems(wholeSecondsSince1970(*cutoff)); !deleted)
+        qCWarning(lcModel) << "old items could not be deleted:" << deleted.error().description();
 }
 
-void ClipboardPanelModel::capturePasteboard()
-{
-    const std::optional<NewClipboardItem> item = makeNewClipboardItem();
-    if (!item)
-        return;
-    auto inserted = m_store.insertItem(*item);
-    if (!inserted) {
-        // The files this capture wrote have no row: remove the image, then (if that
-        // worked) the thumbnail.
-        if (item->imagePath && !item->imagePath->isEmpty() &&
-            m_store.removeFileIfExists(m_store.assetFileURL(item->imagePath)))
-            (void)m_store.removeFileIfExists(m_store.assetFileURL(item->thumbnailPath));
-        return;
-    }
-    refreshItems(inserted->id);
-    startImageTextRecognitionIfNeeded(*inserted);
-    emit itemCaptured(*inserted);
-}
+// --- capture -------------------------------------------------------------------------------
 
-// --- synthetic input permission -----------------------------------------------------------
-
-void ClipboardPanelModel::refreshAccessibilityAccess()
+void ClipboardPanelModel::handleCaptured(const ClipboardItem &item)
 {
-    assign(this, m_accessibilityAccessGranted, m_inputPermission.isGranted(),
-           &ClipboardPanelModel::accessibilityAccessGrantedChanged);
-}
-
-void ClipboardPanelModel::startAccessibilityRefresh()
-{
-    m_accessibilityRefreshTask.cancel();
-    // The first check runs at once; then one every 250 ms until allowed, 120 at most.
-    auto check = std::make_shared<std::function<void(int)>>();
-    *check = [self = QPointer(this), weakCheck = std::weak_ptr(check)](int attempt) {
-        if (!self)
-            return;
-        self->refreshAccessibilityAccess();
-        if (self->m_accessibilityAccessGranted || attempt + 1 >= accessRecheckAttempts)
-            return;
-        if (auto next = weakCheck.lock()) {
-            self->m_accessibilityRefreshTask =
-                self->m_scheduler.after(accessRecheckInterval, [next, attempt] { (*next)(attempt + 1); });
-        }
-    };
-    m_accessibilityRefreshTask = m_scheduler.after(std::chrono::milliseconds(0), [check] { (*check)(0); });
-}
-
-void ClipboardPanelModel::openAccessibilitySettings()
-{
-    m_inputPermission.openSettings();
-}
-
-void ClipboardPanelModel::requestAccessibilityAccess()
-{
-    openAccessibilitySettings();
-    refreshAccessibilityAccess();
-    startAccessibilityRefresh();
-}
-
-void ClipboardPanelModel::installActivationObservers()
-{
-    m_workspace.setActivationHandler([self = QPointer(this)](const std::optional<QString> &id) {
-        if (self)
-            self->handleApplicationActivated(id);
-    });
-    // Without a GUI application (tests, tools) there is no application state to watch.
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
-                handleApplicationBecameActive();
-        });
-    }
-}
-
-void ClipboardPanelModel::handleApplicationBecameActive()
-{
-    refreshAccessibilityAccess();
-    startAccessibilityRefresh();
-}
-
-void ClipboardPanelModel::handleApplicationActivated(const std::optional<QString> &applicationId)
-{
-    if (applicationId && (*applicationId == ownApplicationId || settingsApplications.contains(*applicationId)))
-        handleApplicationBecameActive();
+    refreshItems(item.id);
+    startImageTextRecognitionIfNeeded(item);
+    emit itemCaptured(item);
 }
 
 } // namespace brisklet

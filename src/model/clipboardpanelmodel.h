@@ -1,6 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
 #pragma once
 
+#include "model/clipboardcapture.h"
+#include "model/inputpermissiontracker.h"
 #include "model/panelsettings.h"
+#include "model/pastequeue.h"
+#include "model/recognitionqueue.h"
 #include "platform/scheduler.h"
 #include "store/clipboardstore.h"
 
@@ -11,7 +17,6 @@
 
 #include <memory>
 #include <optional>
-#include <variant>
 
 class QSettings;
 
@@ -22,13 +27,6 @@ class InputPermission;
 class InputSynthesizer;
 class Pasteboard;
 class Workspace;
-
-// One pasteboard write of a multi-item paste: a text, or file URLs.
-struct ClipboardPasteBatch {
-    std::variant<QString, QList<QUrl>> content;
-    bool isText() const { return std::holds_alternative<QString>(content); }
-    bool operator==(const ClipboardPasteBatch &) const = default;
-};
 
 // What the model needs from the system, passed in by the composition root.
 struct PanelModelServices {
@@ -43,9 +41,11 @@ struct PanelModelServices {
     ImageTextRecognizing &imageTextRecognizer;
 };
 
-// The observable model behind the panel: the history items it shows, search, filter,
-// selection and multi-selection, the persisted settings, capture of every clipboard
-// change, paste and copy-back, and whether synthetic input is allowed. Main thread only.
+// The observable model behind the panel, the one object the interface and the overlay
+// talk to: the history items it shows, search, filter, selection and multi-selection.
+// Settings, capture, paste, text recognition and input permission are parts of their
+// own (PanelSettings, ClipboardCapture, PasteQueue, RecognitionQueue,
+// InputPermissionTracker) that it owns and publishes. Main thread only.
 class ClipboardPanelModel final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isShowingSettings READ isShowingSettings WRITE setShowingSettings NOTIFY isShowingSettingsChanged)
@@ -64,9 +64,6 @@ class ClipboardPanelModel final : public QObject {
     Q_PROPERTY(bool showDockIcon READ showDockIcon WRITE setShowDockIcon NOTIFY showDockIconChanged)
 
 public:
-    static constexpr std::chrono::milliseconds pollInterval{600};
-    static constexpr std::chrono::milliseconds accessRecheckInterval{250};
-    static constexpr int accessRecheckAttempts = 120;
     static constexpr int listLimit = 100;
 
     // Loads the settings, ages out old items, loads the list, captures what is on the
@@ -93,17 +90,17 @@ public:
     void setMultiSelectActive(bool active);
     const QSet<QString> &multiSelectedItemIDs() const { return m_multiSelectedItemIDs; }
     bool didClearHistoryToEmpty() const { return m_didClearHistoryToEmpty; }
-    bool accessibilityAccessGranted() const { return m_accessibilityAccessGranted; }
+    bool accessibilityAccessGranted() const { return m_permission.isGranted(); }
 
-    bool deduplicateEntries() const { return m_deduplicateEntries; }
+    bool deduplicateEntries() const { return m_settings.deduplicateEntries(); }
     void setDeduplicateEntries(bool on);
-    AutoCleanupInterval autoCleanupInterval() const { return m_autoCleanupInterval; }
+    AutoCleanupInterval autoCleanupInterval() const { return m_settings.autoCleanupInterval(); }
     void setAutoCleanupInterval(AutoCleanupInterval interval);
-    bool automaticallyChecksForUpdates() const { return m_automaticallyChecksForUpdates; }
+    bool automaticallyChecksForUpdates() const { return m_settings.automaticallyChecksForUpdates(); }
     void setAutomaticallyChecksForUpdates(bool on);
-    bool usesTwoRowClipboardLayout() const { return m_usesTwoRowClipboardLayout; }
+    bool usesTwoRowClipboardLayout() const { return m_settings.usesTwoRowClipboardLayout(); }
     void setUsesTwoRowClipboardLayout(bool on);
-    bool showDockIcon() const { return m_showDockIcon; }
+    bool showDockIcon() const { return m_settings.showDockIcon(); }
     void setShowDockIcon(bool on);
 
     // --- operations ----------------------------------------------------------------
@@ -120,53 +117,50 @@ public:
     Q_INVOKABLE void clearUnpinnedHistory();
     void runAutoCleanup(const QDateTime &now);
 
-    // --- capture -------------------------------------------------------------------
-    qint64 pasteboardChangeCount() const { return m_pasteboardChangeCount; }
-    std::optional<qint64> ignoredPasteboardChangeCount() const { return m_ignoredPasteboardChangeCount; }
-    void startPollTimer();
-    void pollPasteboard();
-    void capturePasteboard();
-    // Reads the clipboard (file references, then an image, then text) and builds the
-    // item to insert; nullopt when there is nothing to keep.
-    std::optional<NewClipboardItem> makeNewClipboardItem();
+    // --- capture (ClipboardCapture) ---------------------------------------------------
+    qint64 pasteboardChangeCount() const { return m_capture.changeCount(); }
+    std::optional<qint64> ignoredPasteboardChangeCount() const { return m_capture.ignoredChangeCount(); }
+    void pollPasteboard() { m_capture.poll(); }
 
-    // --- paste and copy-back ----------------------------------------------------------
-    QList<ClipboardPasteBatch> &pendingPasteBatches() { return m_pendingPasteBatches; }
+    // --- paste and copy-back (PasteQueue) ------------------------------------------------
     // Writes the selected item to the clipboard; true when it was written.
     Q_INVOKABLE bool copySelectedItemToPasteboard();
     // Writes the first batch of the multi-selection and queues the rest; true when
     // the first batch was written.
     Q_INVOKABLE bool prepareMultiSelectionPaste();
-    // Writes one batch as the clipboard's content and marks the change as ours.
-    bool writePasteBatch(const ClipboardPasteBatch &batch);
-    static QString combinedPasteText(const QList<ClipboardItem> &items);
+    bool hasPendingPasteBatch() const { return m_paste.hasPendingBatch(); }
+    const QList<ClipboardPasteBatch> &pendingPasteBatches() const { return m_paste.pendingBatches(); }
+    // Writes the next queued batch as our own change; false when none is queued.
+    bool writeNextPasteBatch() { return m_paste.writeNextBatch(); }
+    void discardPendingPasteBatches() { m_paste.discardPending(); }
+    static QString combinedPasteText(const QList<ClipboardItem> &items)
+    {
+        return PasteQueue::combinedPasteText(items);
+    }
     void postPasteKeystroke();
     std::optional<QUrl> imageFileURL(const ClipboardItem &item) const;
     std::optional<QUrl> thumbnailFileURL(const ClipboardItem &item) const;
     // What a tile dragged out of the panel carries; null when it carries nothing.
     std::unique_ptr<QMimeData> dragItemProvider(const ClipboardItem &item) const;
 
-    // --- image text recognition --------------------------------------------------------
-    // Recognises the text of the item's image unless that is done already; the result
-    // is written to the item and the list refreshed.
-    void startImageTextRecognitionIfNeeded(const ClipboardItem &item);
-    // Recognitions not finished yet write nothing more (a failed one still writes
-    // `failed`).
-    void cancelImageTextRecognitionTasks();
-    qsizetype imageTextRecognitionTaskCount() const { return m_imageTextRecognitionTasks.size(); }
+    // --- image text recognition (RecognitionQueue) -----------------------------------------
+    void startImageTextRecognitionIfNeeded(const ClipboardItem &item)
+    {
+        m_recognition.startIfNeeded(item, imageFileURL(item));
+    }
+    void cancelImageTextRecognitionTasks() { m_recognition.cancelAll(); }
+    qsizetype imageTextRecognitionTaskCount() const { return m_recognition.taskCount(); }
 
-    // --- synthetic input permission -------------------------------------------------------
-    void refreshAccessibilityAccess();
-    void startAccessibilityRefresh();
-    Q_INVOKABLE void requestAccessibilityAccess();
-    void openAccessibilitySettings();
-    // Watches Brisklet and other applications coming to the front.
-    void installActivationObservers();
-    // Brisklet itself became the active application.
-    void handleApplicationBecameActive();
-    // Another application came to the front: a check burst when it is the desktop's
-    // settings or Brisklet.
-    void handleApplicationActivated(const std::optional<QString> &applicationId);
+    // --- synthetic input permission (InputPermissionTracker) --------------------------------
+    void refreshAccessibilityAccess() { m_permission.refresh(); }
+    void startAccessibilityRefresh() { m_permission.startRefreshBurst(); }
+    Q_INVOKABLE void requestAccessibilityAccess() { m_permission.request(); }
+    void openAccessibilitySettings() { m_permission.openSettings(); }
+    void handleApplicationBecameActive() { m_permission.handleApplicationBecameActive(); }
+    void handleApplicationActivated(const std::optional<QString> &applicationId)
+    {
+        m_permission.handleApplicationActivated(applicationId);
+    }
 
 signals:
     void itemsChanged();
@@ -193,35 +187,26 @@ private:
     QStringList multiSelectedItemIDList() const;
     QString activeFilterRaw() const { return rawValue(m_activeFilter); }
     void setActiveFilterRaw(const QString &raw);
-    QString autoCleanupIntervalRaw() const { return rawValue(m_autoCleanupInterval); }
+    QString autoCleanupIntervalRaw() const { return rawValue(m_settings.autoCleanupInterval()); }
     void setAutoCleanupIntervalRaw(const QString &raw);
 
     void setItems(QList<ClipboardItem> items);
     void setSelectedItemID(const std::optional<QString> &id);
     void setMultiSelectedItemIDs(QSet<QString> ids);
     void setDidClearHistoryToEmpty(bool value);
-    void persist(const char *key, const QVariant &value);
     bool admits(const ClipboardItem &item) const;
     void markUsedAndRefresh(const QList<ClipboardItem> &items, const QString &preferred);
     void clearWith(bool keepingPinned);
-
-    std::optional<NewClipboardItem> makeFileItem(const QList<QUrl> &urls, NewClipboardItem item);
-    std::optional<NewClipboardItem> makeImageItem(const QImage &image, NewClipboardItem item);
-    QString lastHashComponent(const QString &dedupedValue) const;
-    void runImageTextRecognition(const ClipboardItem &item, const QUrl &imageFile,
-                                 const std::shared_ptr<bool> &cancelled);
-    void writeImageTextStatus(const ClipboardItem &item, ClipboardImageTextStatus status);
-    void refreshAfterRecognition(const QString &itemID);
+    void handleCaptured(const ClipboardItem &item);
 
     ClipboardStore &m_store;
-    Pasteboard &m_pasteboard;
-    Workspace &m_workspace;
-    QSettings &m_settings;
-    Scheduler &m_scheduler;
     Clock &m_clock;
     InputSynthesizer &m_inputSynthesizer;
-    InputPermission &m_inputPermission;
-    ImageTextRecognizing &m_imageTextRecognizer;
+    PanelSettings m_settings;
+    ClipboardCapture m_capture;
+    PasteQueue m_paste;
+    RecognitionQueue m_recognition;
+    InputPermissionTracker m_permission;
 
     bool m_isShowingSettings = false;
     QString m_searchText;
@@ -232,19 +217,6 @@ private:
     bool m_isMultiSelectActive = false;
     QSet<QString> m_multiSelectedItemIDs;
     bool m_didClearHistoryToEmpty = false;
-    bool m_accessibilityAccessGranted = false;
-    bool m_deduplicateEntries = true;
-    AutoCleanupInterval m_autoCleanupInterval = AutoCleanupInterval::never;
-    bool m_automaticallyChecksForUpdates = false;
-    bool m_usesTwoRowClipboardLayout = false;
-    bool m_showDockIcon = true;
-
-    qint64 m_pasteboardChangeCount = 0;
-    std::optional<qint64> m_ignoredPasteboardChangeCount;
-    ScheduledTask m_pollTask;
-    ScheduledTask m_accessibilityRefreshTask;
-    QList<ClipboardPasteBatch> m_pendingPasteBatches;
-    QList<std::shared_ptr<bool>> m_imageTextRecognitionTasks; // each task's cancellation flag
 };
 
 } // namespace brisklet

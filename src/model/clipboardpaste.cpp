@@ -1,12 +1,18 @@
-// Writing history items back to the clipboard for a paste, and what a dragged tile
-// carries.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+//
+// The model's side of a paste: which items go, their use recorded, and what a dragged
+// tile carries. The clipboard writes themselves are PasteQueue's.
 #include "model/clipboardpanelmodel.h"
 #include "model/contentclassification.h"
 #include "platform/input.h"
-#include "platform/pasteboard.h"
+
+#include <QLoggingCategory>
 
 #include <QFile>
 #include <QImage>
+
+Q_DECLARE_LOGGING_CATEGORY(lcModel)
 
 namespace brisklet {
 
@@ -28,8 +34,10 @@ void ClipboardPanelModel::markUsedAndRefresh(const QList<ClipboardItem> &items, 
 {
     const QDateTime now = m_clock.now();
     for (const ClipboardItem &item : items) {
-        if (!m_store.markItemUsed(item.id, now))
+        if (auto marked = m_store.markItemUsed(item.id, now); !marked) {
+            qCWarning(lcModel) << "a pasted item's use could not be recorded:" << marked.error().description();
             return; // the paste stands; the list is simply not refreshed
+        }
     }
     refreshItems(preferred);
 }
@@ -37,55 +45,9 @@ void ClipboardPanelModel::markUsedAndRefresh(const QList<ClipboardItem> &items, 
 bool ClipboardPanelModel::copySelectedItemToPasteboard()
 {
     const std::optional<ClipboardItem> item = selectedItem();
-    if (!item)
+    if (!item || !m_paste.writeItem(*item))
         return false;
-    const std::optional<QUrl> imageURL = imageFileURL(*item);
-    if (item->type == ClipboardItemType::image && !imageURL)
-        return false;
-
-    qint64 written = 0;
-    switch (item->type) {
-    case ClipboardItemType::text:
-    case ClipboardItemType::url:
-    case ClipboardItemType::code:
-        written = m_pasteboard.writeString(item->textContent.value_or(QString()));
-        break;
-    case ClipboardItemType::image: {
-        const QImage image(imageURL->toLocalFile());
-        if (image.isNull()) {
-            m_pasteboard.clear(); // the file is gone: the clipboard stays empty
-            return false;
-        }
-        written = m_pasteboard.writeImage(image);
-        break;
-    }
-    case ClipboardItemType::file:
-        written = m_pasteboard.writeFileURLs(item->fileURLs);
-        break;
-    }
-    m_ignoredPasteboardChangeCount = written;
     markUsedAndRefresh({*item}, item->id);
-    return true;
-}
-
-QString ClipboardPanelModel::combinedPasteText(const QList<ClipboardItem> &items)
-{
-    QStringList parts;
-    for (const ClipboardItem &item : items) {
-        if (item.type == ClipboardItemType::image || item.type == ClipboardItemType::file)
-            continue;
-        const QString text = trimmedWhitespaceAndNewlines(item.textContent.value_or(QString()));
-        if (!text.isEmpty())
-            parts << text;
-    }
-    return parts.join(QLatin1Char('\n'));
-}
-
-bool ClipboardPanelModel::writePasteBatch(const ClipboardPasteBatch &batch)
-{
-    const qint64 written = batch.isText() ? m_pasteboard.writeString(std::get<QString>(batch.content))
-                                          : m_pasteboard.writeFileURLs(std::get<QList<QUrl>>(batch.content));
-    m_ignoredPasteboardChangeCount = written;
     return true;
 }
 
@@ -96,29 +58,8 @@ bool ClipboardPanelModel::prepareMultiSelectionPaste()
     std::sort(chosen.begin(), chosen.end(), [](const ClipboardItem &a, const ClipboardItem &b) {
         return a.createdAt != b.createdAt ? a.createdAt > b.createdAt : a.id < b.id;
     });
-    if (chosen.isEmpty())
+    if (chosen.isEmpty() || !m_paste.writeItems(chosen))
         return false;
-
-    QList<QUrl> objects;
-    for (const ClipboardItem &item : chosen) {
-        if (item.type == ClipboardItemType::image) {
-            if (const auto url = imageFileURL(item))
-                objects << *url;
-        } else if (item.type == ClipboardItemType::file) {
-            objects << item.fileURLs;
-        }
-    }
-    QList<ClipboardPasteBatch> batches;
-    if (const QString text = combinedPasteText(chosen); !text.isEmpty())
-        batches.append({text});
-    if (!objects.isEmpty())
-        batches.append({objects});
-    if (batches.isEmpty())
-        return false;
-
-    if (!writePasteBatch(batches.takeFirst()))
-        return false;
-    m_pendingPasteBatches = batches;
     markUsedAndRefresh(chosen, chosen.first().id);
     return true;
 }

@@ -82,4 +82,48 @@ AutoCleanupInterval loadAutoCleanupInterval(const QSettings &settings)
     return autoCleanupIntervalFromRaw(value.toString()).value_or(AutoCleanupInterval::never);
 }
 
+PanelSettings::PanelSettings(QSettings &settings)
+    : m_settings(settings)
+    , m_deduplicateEntries(loadBool(settings, settingskeys::deduplicateEntries, true))
+    , m_autoCleanupInterval(loadAutoCleanupInterval(settings))
+    , m_automaticallyChecksForUpdates(loadBool(settings, settingskeys::automaticallyChecksForUpdates, false))
+    , m_usesTwoRowClipboardLayout(loadBool(settings, settingskeys::usesTwoRowClipboardLayout, false))
+    , m_showDockIcon(loadBool(settings, settingskeys::showDockIcon, true))
+{
+}
+
+template <typename T> bool PanelSettings::update(T &field, T value, const char *key, const QVariant &persisted)
+{
+    if (field == value)
+        return false;
+    field = value;
+    m_settings.setValue(QLatin1String(key), persisted);
+    return true;
+}
+
+bool PanelSettings::setDeduplicateEntries(bool on)
+{
+    return update(m_deduplicateEntries, on, settingskeys::deduplicateEntries, on);
+}
+
+bool PanelSettings::setAutoCleanupInterval(AutoCleanupInterval interval)
+{
+    return update(m_autoCleanupInterval, interval, settingskeys::autoCleanupInterval, rawValue(interval));
+}
+
+bool PanelSettings::setAutomaticallyChecksForUpdates(bool on)
+{
+    return update(m_automaticallyChecksForUpdates, on, settingskeys::automaticallyChecksForUpdates, on);
+}
+
+bool PanelSettings::setUsesTwoRowClipboardLayout(bool on)
+{
+    return update(m_usesTwoRowClipboardLayout, on, settingskeys::usesTwoRowClipboardLayout, on);
+}
+
+bool PanelSettings::setShowDockIcon(bool on)
+{
+    return update(m_showDockIcon, on, settingskeys::showDockIcon, on);
+}
+
 } // namespace brisklet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <array>
 #include <optional>
@@ -42,5 +43,35 @@ inline constexpr const char *showDockIcon = "settings.showDockIcon";
 // A stored Bool, or `fallback` when the key is missing or holds anything else.
 bool loadBool(const QSettings &settings, const char *key, bool fallback);
 AutoCleanupInterval loadAutoCleanupInterval(const QSettings &settings);
+
+// The five persisted settings: read once at start, written at every change. Each
+// setter returns true when the value changed (and was written).
+class PanelSettings final {
+public:
+    explicit PanelSettings(QSettings &settings);
+    PanelSettings(const PanelSettings &) = delete;
+    PanelSettings &operator=(const PanelSettings &) = delete;
+
+    bool deduplicateEntries() const { return m_deduplicateEntries; }
+    bool setDeduplicateEntries(bool on);
+    AutoCleanupInterval autoCleanupInterval() const { return m_autoCleanupInterval; }
+    bool setAutoCleanupInterval(AutoCleanupInterval interval);
+    bool automaticallyChecksForUpdates() const { return m_automaticallyChecksForUpdates; }
+    bool setAutomaticallyChecksForUpdates(bool on);
+    bool usesTwoRowClipboardLayout() const { return m_usesTwoRowClipboardLayout; }
+    bool setUsesTwoRowClipboardLayout(bool on);
+    bool showDockIcon() const { return m_showDockIcon; }
+    bool setShowDockIcon(bool on);
+
+private:
+    template <typename T> bool update(T &field, T value, const char *key, const QVariant &persisted);
+
+    QSettings &m_settings;
+    bool m_deduplicateEntries;
+    AutoCleanupInterval m_autoCleanupInterval;
+    bool m_automaticallyChecksForUpdates;
+    bool m_usesTwoRowClipboardLayout;
+    bool m_showDockIcon;
+};
 
 } // namespace brisklet

@@ -367,7 +367,7 @@ void NotchOverlayController::recordExternalClick(const GlobalMouseEvent &event)
 
 void NotchOverlayController::performPaste()
 {
-    m_model.pendingPasteBatches().clear();
+    m_model.discardPendingPasteBatches();
     bool prepared = false;
     if (!m_model.multiSelectedItems().isEmpty())
         prepared = m_model.prepareMultiSelectionPaste();
@@ -390,13 +390,8 @@ void NotchOverlayController::performPaste()
 
 void NotchOverlayController::runPasteBatches()
 {
-    QList<ClipboardPasteBatch> &pending = m_model.pendingPasteBatches();
-    if (pending.isEmpty())
+    if (!m_model.writeNextPasteBatch())
         return;
-    if (!m_model.writePasteBatch(pending.takeFirst())) {
-        pending.clear();
-        return;
-    }
     later(pasteKeystrokeDelay, [](NotchOverlayController &self) {
         self.m_model.postPasteKeystroke();
         self.later(pasteBatchDelay, [](NotchOverlayController &self) { self.runPasteBatches(); });

@@ -120,6 +120,8 @@ private:
     // candidates for it.
     Result<std::optional<QList<ClipboardItem>>> searchCandidates(const QString &phrase,
                                                                  const QString &pattern, int limit);
+    // searchItems() for a trimmed, non-blank query, inside a read transaction.
+    Result<QList<ClipboardItem>> searchWithin(const QString &trimmed, int limit);
     Result<QSet<QString>> referencedPaths(const char *sql);
     Result<void> sweepAssetDirectory(const QString &name, const QSet<QString> &referenced);
 

@@ -59,24 +59,41 @@ Result<std::optional<QList<ClipboardItem>>>
 ClipboardStore::searchCandidates(const QString &phrase, const QString &pattern, int limit)
 {
     const int cap = m_searchTuning.indexedCandidateLimit;
-    std::vector<qint64> ranked;
+    struct Candidate {
+        bool pinned;
+        qint64 key;
+        qint64 createdAt;
+        qint64 rowid;
+    };
+    std::vector<Candidate> candidates;
     {
-        auto rank = m_db->cached(storesql::rankCandidates);
-        if (!rank)
-            return rank.error();
-        (*rank)->bind(1, phrase).bind(2, cap);
+        auto select = m_db->cached(storesql::candidateKeys);
+        if (!select)
+            return select.error();
+        sql::Statement &s = **select;
+        s.bind(1, phrase).bind(2, cap);
+        qint64 seen = 0;
         for (;;) {
-            auto row = (*rank)->step();
+            auto row = s.step();
             if (!row)
                 return row.error();
             if (!*row)
                 break;
-            if ((*rank)->int64(1) >= cap)
+            if (++seen >= cap)
                 return std::optional<QList<ClipboardItem>>{}; // too common for this path
-            if ((*rank)->int64(2) == 0)
-                ranked.push_back((*rank)->int64(0));
+            if (s.int64(1) == 0)
+                candidates.push_back({s.int64(2) != 0, s.int64(3), s.int64(4), s.int64(0)});
         }
     }
+    // The list order: pinned first, then by the list key, then by creation, newest first.
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+        return std::tie(a.pinned, a.key, a.createdAt) > std::tie(b.pinned, b.key, b.createdAt);
+    });
+    std::vector<qint64> ranked;
+    ranked.reserve(candidates.size());
+    for (const Candidate &candidate : candidates)
+        ranked.push_back(candidate.rowid);
+
     QList<ClipboardItem> items;
     for (const qint64 rowid : ranked) {
         if (limit >= 0 && items.size() >= limit) // a negative limit, as in SQL, is none
@@ -111,6 +128,16 @@ Result<QList<ClipboardItem>> ClipboardStore::searchItems(const QString &query, i
     const QString trimmed = trimmedWhitespaceAndNewlines(query);
     if (trimmed.isEmpty())
         return recentItems(limit);
+    // One read transaction for the whole search: its statements (a ranking and a fetch
+    // per candidate) then take the file lock and check the file for changes once.
+    auto reading = sql::Transaction::begin(*m_db);
+    if (!reading)
+        return reading.error();
+    return searchWithin(trimmed, limit);
+}
+
+Result<QList<ClipboardItem>> ClipboardStore::searchWithin(const QString &trimmed, int limit)
+{
     const QString pattern = QLatin1Char('%') + trimmed + QLatin1Char('%');
 
     const auto bindPattern = [&](sql::Statement &s) { s.bind(1, pattern).bind(2, limit); };

@@ -53,19 +53,17 @@ inline constexpr const char *recentScan =
     "SELECT *\nFROM clipboard_items NOT INDEXED\nWHERE is_deleted = 0\n" BRISKLET_LIST_ORDER "LIMIT ?1";
 
 // The rows whose searched columns hold the literal text (the trigram index, phrase ?1,
-// at most ?2 candidates), in list order. Only the sort keys are read; the rows are
-// fetched one by one afterwards until the page is full. The second column counts the
-// candidates, so a literal too common for this path is seen without a second lookup;
-// cleared rows come along (the caller skips them) so the count holds even when every
-// candidate was cleared. The sort is of the capped candidates, by design. NOT INDEXED
-// leaves the rowid lookup as the only way to join (statistics of a small table once
-// had the planner scan an index for every candidate).
-inline constexpr const char *rankCandidates =
-    "WITH hits(hit) AS MATERIALIZED (\n"
-    "  SELECT rowid FROM clipboard_search WHERE clipboard_search MATCH ?1 LIMIT ?2\n"
-    ")\n"
-    "SELECT clipboard_items.rowid, (SELECT count(*) FROM hits), is_deleted\n"
-    "FROM hits CROSS JOIN clipboard_items NOT INDEXED ON clipboard_items.rowid = hits.hit\n" BRISKLET_LIST_ORDER;
+// at most ?2 candidates), with their list-order keys: the caller sorts them (a few
+// thousand small records sort faster in memory than in SQLite's sorter) and fetches
+// the rows one by one until the page is full. Cleared rows come along (the caller skips
+// them), so the number of rows returned is the number of candidates and a literal too
+// common for this path is seen without a second lookup. NOT INDEXED leaves the rowid
+// lookup as the only way in (statistics of a small table once had the planner scan an
+// index for every candidate).
+inline constexpr const char *candidateKeys =
+    "SELECT rowid, is_deleted, is_pinned, " BRISKLET_LIST_ORDER_KEY ", created_at\n"
+    "FROM clipboard_items NOT INDEXED\n"
+    "WHERE rowid IN (SELECT rowid FROM clipboard_search WHERE clipboard_search MATCH ?1 LIMIT ?2)";
 
 // One ranked candidate (rowid ?2), checked with the exact LIKE so the trigram index's
 // wider (Unicode) case folding changes nothing.

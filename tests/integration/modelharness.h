@@ -49,7 +49,7 @@ struct Harness {
     {
         clock.current = clock.current.addSecs(1);
         pasteboard.copy(std::move(content), false);
-        scheduler.advance(ClipboardPanelModel::pollInterval);
+        scheduler.advance(ClipboardCapture::pollInterval);
     }
     QList<ClipboardItem> items() { return fixture.store().recentItems(100).value(); }
     QString writeImageFile(const QString &name, QSize size)

@@ -167,7 +167,7 @@ void TestCapture::ownWriteIsSkippedOnce()
     h.copy({.text = "to paste"});
     QVERIFY(model.copySelectedItemToPasteboard());
     const int reads = h.pasteboard.reads;
-    h.scheduler.advance(ClipboardPanelModel::pollInterval);
+    h.scheduler.advance(ClipboardCapture::pollInterval);
     QCOMPARE(h.items().size(), 1);
     QCOMPARE(h.pasteboard.reads, reads); // an ignored change is not even read
     QCOMPARE(model.ignoredPasteboardChangeCount(), std::nullopt);

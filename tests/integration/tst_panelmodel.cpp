@@ -364,7 +364,7 @@ void TestPanelModel::singlePaste()
     QCOMPARE(h.pasteboard.writes[0].text, writtenText);
     QVERIFY(h.pasteboard.writes[0].fileURLs.isEmpty());
     QCOMPARE(model.ignoredPasteboardChangeCount(), h.pasteboard.changeCount());
-    h.scheduler.advance(ClipboardPanelModel::pollInterval);
+    h.scheduler.advance(ClipboardCapture::pollInterval);
     QCOMPARE(h.items().size(), 1); // our own write is not captured
     QCOMPARE(model.ignoredPasteboardChangeCount(), std::nullopt);
 }
@@ -434,11 +434,11 @@ void TestPanelModel::multiPaste()
         QVERIFY(first.fileURLs[0].path().endsWith(id[1] + ".png"));
     QCOMPARE(model.pendingPasteBatches().size(), queuedFiles < 0 ? 0 : 1);
     if (queuedFiles > 0) {
-        QVERIFY(model.writePasteBatch(model.pendingPasteBatches().takeFirst()));
+        QVERIFY(model.writeNextPasteBatch());
         QCOMPARE(h.pasteboard.writes.last().fileURLs.size(), queuedFiles);
     }
     QCOMPARE(model.ignoredPasteboardChangeCount(), h.pasteboard.changeCount());
-    h.scheduler.advance(ClipboardPanelModel::pollInterval);
+    h.scheduler.advance(ClipboardCapture::pollInterval);
     QCOMPARE(h.items().size(), id.size()); // neither batch is captured
 }
 
@@ -529,7 +529,7 @@ void TestPanelModel::pollNoticesRevokedAccess()
     auto &model = h.start();
     QVERIFY(model.accessibilityAccessGranted());
     h.permission.granted = false;
-    h.scheduler.advance(ClipboardPanelModel::pollInterval);
+    h.scheduler.advance(ClipboardCapture::pollInterval);
     QVERIFY(!model.accessibilityAccessGranted());
 }
 

@@ -71,10 +71,9 @@ void TestQueryPlans::hotStatementUsesItsIndex_data()
         {"recent list", storesql::recentItems, {"SCAN clipboard_items USING INDEX idx_clipboard_list_order"}, false},
         {"search in list order", storesql::searchOrdered,
          {"SCAN clipboard_items USING INDEX idx_clipboard_list_order"}, false},
-        // The capped candidates of the trigram index are sorted, by design.
-        {"search candidates", storesql::rankCandidates,
-         {"clipboard_search VIRTUAL TABLE INDEX", "SEARCH clipboard_items USING INTEGER PRIMARY KEY (rowid=?)"},
-         true},
+        {"search candidates", storesql::candidateKeys,
+         {"SEARCH clipboard_items USING INTEGER PRIMARY KEY (rowid=?)", "clipboard_search VIRTUAL TABLE INDEX"},
+         false},
         {"search candidate row", storesql::candidate, {"SEARCH clipboard_items USING INTEGER PRIMARY KEY (rowid=?)"},
          false},
         {"record by id", storesql::recordWithID,

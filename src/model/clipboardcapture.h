@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+#pragma once
+
+#include "platform/scheduler.h"
+#include "store/clipboardstore.h"
+
+#include <QImage>
+#include <QObject>
+
+#include <chrono>
+#include <optional>
+
+namespace brisklet {
+
+class Pasteboard;
+class PanelSettings;
+class Workspace;
+
+// Capture of every clipboard change into the history: the change-count poll, the
+// snapshot of the new content as an item (file references, then an image, then text),
+// and its insertion into the store. Changes our own writes produced are skipped.
+class ClipboardCapture final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds pollInterval{600};
+
+    struct Services {
+        ClipboardStore &store;
+        Pasteboard &pasteboard;
+        Workspace &workspace;
+        Scheduler &scheduler;
+        Clock &clock;
+        const PanelSettings &settings;
+    };
+    explicit ClipboardCapture(const Services &services, QObject *parent = nullptr);
+    ~ClipboardCapture() override;
+
+    // Captures what is on the clipboard now, then polls every 0.6 s and at every
+    // change the clipboard reports.
+    void start();
+    // Captures the content when the change count moved and the change is not ours.
+    void poll();
+    // Reads the clipboard into the store; emits captured() when it holds the content.
+    void captureNow();
+    // Reads the clipboard and builds the item to insert; nullopt when there is nothing
+    // to keep (nothing readable, blank text, a secret, an image that cannot be stored).
+    std::optional<NewClipboardItem> makeNewClipboardItem();
+
+    qint64 changeCount() const { return m_changeCount; }
+    std::optional<qint64> ignoredChangeCount() const { return m_ignoredChangeCount; }
+    // The change count one of our own writes produced: the poll skips that change.
+    void markOwnWrite(qint64 changeCount) { m_ignoredChangeCount = changeCount; }
+
+signals:
+    // Every poll, whether or not the clipboard changed.
+    void polled();
+    // A capture stored (or found again) this item.
+    void captured(const brisklet::ClipboardItem &item);
+
+private:
+    void schedulePoll();
+    std::optional<NewClipboardItem> makeFileItem(const QList<QUrl> &urls, NewClipboardItem item);
+    std::optional<NewClipboardItem> makeImageItem(const QImage &image, NewClipboardItem item);
+    // The value de-duplication hashes; a fresh id when de-duplication is off, so
+    // every copy is its own item.
+    QString lastHashComponent(const QString &dedupedValue) const;
+
+    ClipboardStore &m_store;
+    Pasteboard &m_pasteboard;
+    Workspace &m_workspace;
+    Scheduler &m_scheduler;
+    Clock &m_clock;
+    const PanelSettings &m_settings;
+    qint64 m_changeCount;
+    std::optional<qint64> m_ignoredChangeCount;
+    ScheduledTask m_pollTask;
+};
+
+} // namespace brisklet
