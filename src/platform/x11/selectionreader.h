@@ -8,12 +8,11 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
-
-#include <xcb/xcb.h>
 
 namespace brisklet::x11 {
 
@@ -43,7 +42,7 @@ public:
     // Brackets a write of the application's own: the owner change it causes is not
     // read back. `owner` is the window that then owns the selection.
     void beginOwnWrite() { ++m_ownWritesInProgress; }
-    void endOwnWrite(xcb_window_t owner)
+    void endOwnWrite(std::uint32_t owner)
     {
         m_ownOwner = owner;
         --m_ownWritesInProgress;
@@ -53,7 +52,7 @@ private:
     class Worker;
     std::unique_ptr<Worker> m_worker;
     std::atomic<int> m_ownWritesInProgress{0};
-    std::atomic<xcb_window_t> m_ownOwner{XCB_NONE};
+    std::atomic<std::uint32_t> m_ownOwner{0}; // an X window id; 0 is none
     bool m_started = false;
     int m_wakeFd = -1;
     std::thread m_thread;

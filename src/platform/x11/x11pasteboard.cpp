@@ -1,5 +1,7 @@
 #include "x11pasteboard.h"
 
+#include <xcb/xcb.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>

@@ -1,12 +1,17 @@
 #include "x11workspace.h"
 
+#include "platform/x11/xcbsupport.h"
+
 #include <QSocketNotifier>
 
 #include <unistd.h>
 
 namespace brisklet::x11 {
 
-X11Workspace::X11Workspace() = default;
+X11Workspace::X11Workspace()
+    : m_connectionOwner(std::make_unique<XcbConnection>()), m_connection(*m_connectionOwner)
+{
+}
 
 X11Workspace::~X11Workspace() = default;
 
@@ -62,7 +67,7 @@ void X11Workspace::readEvents()
     m_handler(applicationId(active));
 }
 
-xcb_window_t X11Workspace::activeWindow() const
+std::uint32_t X11Workspace::activeWindow() const
 {
     if (!m_connection.isValid())
         return XCB_NONE;
@@ -74,7 +79,7 @@ xcb_window_t X11Workspace::activeWindow() const
     return *reinterpret_cast<const xcb_window_t *>(value.constData());
 }
 
-std::optional<QString> X11Workspace::applicationId(xcb_window_t window) const
+std::optional<QString> X11Workspace::applicationId(std::uint32_t window) const
 {
     if (window == XCB_NONE)
         return std::nullopt;

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "platform/workspace.h"
-#include "platform/x11/xcbsupport.h"
 
+#include <cstdint>
 #include <memory>
 
 class QSocketNotifier;
 
 namespace brisklet::x11 {
+
+class XcbConnection;
 
 // The active window's application, from _NET_ACTIVE_WINDOW: its desktop-file id
 // (_GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE) or else its WM_CLASS class.
@@ -20,19 +22,19 @@ public:
     void setDesktopChangeHandler(std::function<void()> handler) override;
     std::optional<quint64> activeForeignWindow() const override;
     void activateWindow(quint64 window) override;
-    // The active window, or XCB_NONE.
-    xcb_window_t activeWindow() const;
-    std::optional<QString> applicationId(xcb_window_t window) const;
-
 private:
+    // The active window, or none (0).
+    std::uint32_t activeWindow() const;
+    std::optional<QString> applicationId(std::uint32_t window) const;
     void readEvents();
     void watchRoot();
 
-    mutable XcbConnection m_connection;
+    std::unique_ptr<XcbConnection> m_connectionOwner;
+    XcbConnection &m_connection;
     ActivationHandler m_handler;
     std::function<void()> m_desktopHandler;
     std::unique_ptr<QSocketNotifier> m_notifier;
-    xcb_window_t m_lastActive = XCB_NONE;
+    std::uint32_t m_lastActive = 0;
 };
 
 } // namespace brisklet::x11
