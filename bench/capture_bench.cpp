@@ -5,15 +5,15 @@
 #include "xsession.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QUrl>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,12 +39,13 @@ QByteArray screenshotPng(int seed)
     gradient.setColorAt(1, QColor(90, 120, 160));
     painter.fillRect(image.rect(), gradient);
     for (int i = 0; i < 400; ++i) {
-        painter.fillRect(random.bounded(3800), random.bounded(2100), random.bounded(20, 600),
-                         random.bounded(10, 300), QColor::fromRgb(random.generate()));
+        painter.fillRect(random.bounded(3800), random.bounded(2100), random.bounded(20, 600), random.bounded(10, 300),
+                         QColor::fromRgb(random.generate()));
     }
     painter.setPen(Qt::white);
     for (int y = 20; y < 2160; y += 18)
-        painter.drawText(10 + random.bounded(50), y, QString("line %1 of a log: value=%2 status=ok").arg(y).arg(random.generate()));
+        painter.drawText(10 + random.bounded(50), y,
+                         QString("line %1 of a log: value=%2 status=ok").arg(y).arg(random.generate()));
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -30,11 +30,11 @@ using namespace brisklet;
 namespace {
 
 const char *const vocabulary[] = {
-    "request", "served", "cache", "node", "error", "warning", "build", "release", "server", "client",
-    "timeout", "invoice", "meeting", "report", "deploy", "branch", "commit", "merge", "review", "thanks",
-    "please", "tomorrow", "deadline", "database", "query", "index", "update", "delete", "insert", "select",
-    "window", "panel", "screen", "display", "keyboard", "pointer", "history", "search", "pinned", "settings",
-    "Monday", "Friday", "London", "Berlin", "project", "budget", "account", "password", "address", "network"};
+    "request", "served",   "cache",    "node",     "error",    "warning", "build",   "release",  "server",  "client",
+    "timeout", "invoice",  "meeting",  "report",   "deploy",   "branch",  "commit",  "merge",    "review",  "thanks",
+    "please",  "tomorrow", "deadline", "database", "query",    "index",   "update",  "delete",   "insert",  "select",
+    "window",  "panel",    "screen",   "display",  "keyboard", "pointer", "history", "search",   "pinned",  "settings",
+    "Monday",  "Friday",   "London",   "Berlin",   "project",  "budget",  "account", "password", "address", "network"};
 
 struct Page {
     QImage image;
@@ -136,8 +136,8 @@ int main(int argc, char **argv)
         }
         std::sort(times.begin(), times.end());
         std::printf("1920x1080 %-15s runs=%d  median %6.0f ms  min %6.0f ms  words recovered %5.1f %% of %lld\n",
-                    dark ? "light on dark" : "dark on light", runs, times[times.size() / 2], times.front(),
-                    share * 100, static_cast<long long>(page.words.size()));
+                    dark ? "light on dark" : "dark on light", runs, times[times.size() / 2], times.front(), share * 100,
+                    static_cast<long long>(page.words.size()));
     }
     std::printf("recogniser process peak RSS: %ld MiB\n", childrenPeakResidentMiB());
 

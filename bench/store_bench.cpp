@@ -31,9 +31,9 @@ namespace {
 
 constexpr int pinnedPercent = 5;
 // Planted words with a known share of rows, spread over the whole history.
-const QString rareWord = QStringLiteral("quorvexil");      // 10 rows
-const QString midWord = QStringLiteral("zephyrinth");      // 0.4 % of rows
-const QString commonWord = QStringLiteral("the");           // most phrases
+const QString rareWord = QStringLiteral("quorvexil"); // 10 rows
+const QString midWord = QStringLiteral("zephyrinth"); // 0.4 % of rows
+const QString commonWord = QStringLiteral("the");     // most phrases
 const QString twoCharacters = QStringLiteral("qu");
 const QString noMatch = QStringLiteral("xqzvkjwp");
 
@@ -42,9 +42,9 @@ public:
     explicit TextGenerator(quint32 seed) : m_random(seed)
     {
         static const char *english[] = {
-            "the", "of", "and", "to", "in", "is", "you", "that", "it", "for", "on", "with", "as",
-            "error", "file", "server", "meeting", "password", "invoice", "address", "build", "test",
-            "release", "notes", "please", "review", "thanks", "tomorrow", "deadline", "report"};
+            "the",   "of",   "and",     "to",    "in",     "is",     "you",     "that",     "it",       "for",
+            "on",    "with", "as",      "error", "file",   "server", "meeting", "password", "invoice",  "address",
+            "build", "test", "release", "notes", "please", "review", "thanks",  "tomorrow", "deadline", "report"};
         for (const char *w : english)
             m_words << QString::fromLatin1(w);
         while (m_words.size() < 30000) {
@@ -149,8 +149,8 @@ void fillRows(sqlite3 *db, TextGenerator &generator, int from, int to, int rows)
                              -1, &insert, nullptr),
           db);
     QRandomGenerator &random = generator.random();
-    static const char *apps[] = {"org.gnome.Terminal", "firefox", "code", "org.kde.kate",
-                                 "chromium", "slack", "org.gnome.Nautilus", "thunderbird"};
+    static const char *apps[] = {"org.gnome.Terminal", "firefox",    "code", "org.kde.kate", "chromium", "slack",
+                                 "org.gnome.Nautilus", "thunderbird"};
     const qint64 start = 1600000000;
     const int midEvery = 250; // 0.4 %
     const int pinEvery = std::max(1, rows / 20);
@@ -296,8 +296,8 @@ NewClipboardItem newText(const QString &text, qint64 createdAt)
     item.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     item.createdAt = createdAt;
     item.textContent = text;
-    item.contentHash = QString::fromLatin1(
-        QCryptographicHash::hash((text + item.id).toUtf8(), QCryptographicHash::Sha256).toHex());
+    item.contentHash =
+        QString::fromLatin1(QCryptographicHash::hash((text + item.id).toUtf8(), QCryptographicHash::Sha256).toHex());
     return item;
 }
 
@@ -317,7 +317,8 @@ void insertBenchmark(benchmark::State &state, int rows, Variant variant, int tex
             item.contentHash = existing.contentHash;
         const auto started = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(store->insertItem(item).value().id);
-        durations.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        durations.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     }
     std::nth_element(durations.begin(), durations.begin() + durations.size() / 2, durations.end());
     state.counters["median_ms"] = durations[durations.size() / 2];
@@ -362,9 +363,8 @@ int main(int argc, char **argv)
     for (const int rows : counts) {
         generate(rows);
         const std::pair<const char *, QString> lists[] = {
-            {"recent", QString()},          {"search/rare", rareWord},
-            {"search/common", commonWord},  {"search/0.4%", midWord},
-            {"search/2-chars", twoCharacters}, {"search/no-match", noMatch}};
+            {"recent", QString()},    {"search/rare", rareWord},         {"search/common", commonWord},
+            {"search/0.4%", midWord}, {"search/2-chars", twoCharacters}, {"search/no-match", noMatch}};
         for (const auto &[name, query] : lists) {
             for (const Variant &variant : variants) {
                 benchmark::RegisterBenchmark(
@@ -375,8 +375,8 @@ int main(int argc, char **argv)
         }
         for (const Variant &variant : variants) {
             benchmark::RegisterBenchmark(
-                QStringLiteral("open+recent/%1/%2").arg(rows).arg(variant.name).toUtf8().constData(),
-                openBenchmark, rows, variant)
+                QStringLiteral("open+recent/%1/%2").arg(rows).arg(variant.name).toUtf8().constData(), openBenchmark,
+                rows, variant)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(5);
         }
@@ -384,16 +384,23 @@ int main(int argc, char **argv)
             return QStringLiteral("%1/%2/%3").arg(what).arg(rows).arg(none.name).toUtf8();
         };
         benchmark::RegisterBenchmark(label("insert/short").constData(), insertBenchmark, rows, none, 40, false)
-            ->Unit(benchmark::kMillisecond)->Iterations(200);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(200);
         benchmark::RegisterBenchmark(label("insert/30KB").constData(), insertBenchmark, rows, none, 30000, false)
-            ->Unit(benchmark::kMillisecond)->Iterations(50);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(50);
         benchmark::RegisterBenchmark(label("insert/live-duplicate").constData(), insertBenchmark, rows, none, 40, true)
-            ->Unit(benchmark::kMillisecond)->Iterations(200);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(200);
         if (rows <= 100000) {
-            benchmark::RegisterBenchmark(label("clearItems(keepingPinned)").constData(), clearBenchmark, rows, none, false)
-                ->Unit(benchmark::kMillisecond)->Iterations(2);
-            benchmark::RegisterBenchmark(label("deleteUnpinnedItems(half)").constData(), clearBenchmark, rows, none, true)
-                ->Unit(benchmark::kMillisecond)->Iterations(2);
+            benchmark::RegisterBenchmark(label("clearItems(keepingPinned)").constData(), clearBenchmark, rows, none,
+                                         false)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(2);
+            benchmark::RegisterBenchmark(label("deleteUnpinnedItems(half)").constData(), clearBenchmark, rows, none,
+                                         true)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(2);
         }
     }
     benchmark::Initialize(&argc, argv);

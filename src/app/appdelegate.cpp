@@ -5,9 +5,9 @@
 #include "overlay/notchoverlaycontroller.h"
 #include "overlay/quickoverlaypanel.h"
 #include "platform/applicationdirectory.h"
+#include "platform/processtextrecognizer.h"
 #include "platform/qtscheduler.h"
 #include "platform/qtscreeninfo.h"
-#include "platform/processtextrecognizer.h"
 #include "platform/x11/x11globalshortcut.h"
 #include "platform/x11/x11input.h"
 #include "platform/x11/x11pasteboard.h"
@@ -54,9 +54,9 @@ bool AppDelegate::launch()
     m_input = std::make_unique<x11::X11InputSynthesizer>();
     m_permission = std::make_unique<x11::X11InputPermission>();
     m_recognizer = std::make_unique<ProcessTextRecognizer>(*m_scheduler);
-    m_model = std::make_unique<ClipboardPanelModel>(PanelModelServices{
-        *m_store, *m_pasteboard, *m_workspace, m_settings, *m_scheduler, *m_clock, *m_input, *m_permission,
-        *m_recognizer});
+    m_model = std::make_unique<ClipboardPanelModel>(PanelModelServices{*m_store, *m_pasteboard, *m_workspace,
+                                                                       m_settings, *m_scheduler, *m_clock, *m_input,
+                                                                       *m_permission, *m_recognizer});
     applyDesktopEntryVisibility(m_model->showDockIcon());
 
     m_applications = std::make_unique<DesktopEntryDirectory>();

@@ -3,8 +3,8 @@
 // main thread spent on it (never the content).
 //   --heartbeat   also prints "alive <ms>" every 100 ms, to watch the event loop.
 #include "model/clipboardpanelmodel.h"
-#include "platform/qtscheduler.h"
 #include "platform/processtextrecognizer.h"
+#include "platform/qtscheduler.h"
 #include "platform/x11/x11input.h"
 #include "platform/x11/x11pasteboard.h"
 #include "platform/x11/x11workspace.h"
@@ -47,8 +47,8 @@ int main(int argc, char **argv)
     x11::X11InputPermission inputPermission;
     QSettings settings;
     ProcessTextRecognizer recognizer(scheduler);
-    ClipboardPanelModel panelModel({**store, pasteboard, workspace, settings, scheduler, clock,
-                                    inputSynthesizer, inputPermission, recognizer});
+    ClipboardPanelModel panelModel(
+        {**store, pasteboard, workspace, settings, scheduler, clock, inputSynthesizer, inputPermission, recognizer});
     QObject::connect(&panelModel, &ClipboardPanelModel::itemCaptured, &app, [&](const ClipboardItem &item) {
         const double ms = captureTime.isValid() ? double(captureTime.nsecsElapsed()) / 1e6 : 0.0;
         std::printf("captured %s %s %.2f\n", qPrintable(rawValue(item.type)), qPrintable(item.id), ms);

@@ -5,10 +5,12 @@
 
 namespace brisklet {
 
-ClipboardItemListModel::ClipboardItemListModel(ClipboardPanelModel &model,
-                                               const ApplicationDirectory &applications,
+ClipboardItemListModel::ClipboardItemListModel(ClipboardPanelModel &model, const ApplicationDirectory &applications,
                                                const Clock &clock, QObject *parent)
-    : QAbstractListModel(parent), m_model(model), m_applications(applications), m_clock(clock)
+    : QAbstractListModel(parent)
+    , m_model(model)
+    , m_applications(applications)
+    , m_clock(clock)
 {
     m_items = m_model.visibleItems();
     connect(&m_model, &ClipboardPanelModel::itemsChanged, this, &ClipboardItemListModel::reload);

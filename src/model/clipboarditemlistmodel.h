@@ -32,8 +32,8 @@ public:
         PreviewPanelMetadataRole,
     };
 
-    ClipboardItemListModel(ClipboardPanelModel &model, const ApplicationDirectory &applications,
-                           const Clock &clock, QObject *parent = nullptr);
+    ClipboardItemListModel(ClipboardPanelModel &model, const ApplicationDirectory &applications, const Clock &clock,
+                           QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -16,8 +16,8 @@ ClipboardPanelModel::ClipboardPanelModel(const PanelModelServices &services, QOb
     , m_clock(services.clock)
     , m_inputSynthesizer(services.inputSynthesizer)
     , m_settings(services.settings)
-    , m_capture({services.store, services.pasteboard, services.workspace, services.scheduler, services.clock,
-                 m_settings})
+    , m_capture(
+          {services.store, services.pasteboard, services.workspace, services.scheduler, services.clock, m_settings})
     , m_paste(services.pasteboard, m_capture, services.store)
     , m_recognition(services.store, services.imageTextRecognizer, services.scheduler, services.clock)
     , m_permission(services.inputPermission, services.workspace, services.scheduler)
@@ -41,8 +41,7 @@ ClipboardPanelModel::~ClipboardPanelModel() = default;
 // --- published fields ---------------------------------------------------------------
 
 namespace {
-template <typename T, typename Signal>
-bool assign(ClipboardPanelModel *model, T &field, const T &value, Signal signal)
+template <typename T, typename Signal> bool assign(ClipboardPanelModel *model, T &field, const T &value, Signal signal)
 {
     if (field == value)
         return false;
@@ -87,8 +86,7 @@ void ClipboardPanelModel::setSelectedItemIDBinding(const QString &id)
 
 void ClipboardPanelModel::setSelectionNavigationVersion(int version)
 {
-    assign(this, m_selectionNavigationVersion, version,
-           &ClipboardPanelModel::selectionNavigationVersionChanged);
+    assign(this, m_selectionNavigationVersion, version, &ClipboardPanelModel::selectionNavigationVersionChanged);
 }
 
 void ClipboardPanelModel::setMultiSelectActive(bool active)
@@ -211,9 +209,8 @@ QList<ClipboardItem> ClipboardPanelModel::multiSelectedItems() const
 void ClipboardPanelModel::refreshItems(const std::optional<QString> &preferred)
 {
     runAutoCleanup(m_clock.now());
-    auto result = trimmedWhitespaceAndNewlines(m_searchText).isEmpty()
-                      ? m_store.recentItems(listLimit)
-                      : m_store.searchItems(m_searchText, listLimit);
+    auto result = trimmedWhitespaceAndNewlines(m_searchText).isEmpty() ? m_store.recentItems(listLimit)
+                                                                       : m_store.searchItems(m_searchText, listLimit);
     if (!result) {
         qCWarning(lcModel) << "the history could not be listed:" << result.error().description();
         return; // the list stays as it was

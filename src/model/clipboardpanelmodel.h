@@ -51,16 +51,23 @@ class ClipboardPanelModel final : public QObject {
     Q_PROPERTY(bool isShowingSettings READ isShowingSettings WRITE setShowingSettings NOTIFY isShowingSettingsChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(QString activeFilter READ activeFilterRaw WRITE setActiveFilterRaw NOTIFY activeFilterChanged)
-    Q_PROPERTY(QString selectedItemID READ selectedItemIDText WRITE setSelectedItemIDBinding NOTIFY selectedItemIDChanged)
-    Q_PROPERTY(int selectionNavigationVersion READ selectionNavigationVersion WRITE setSelectionNavigationVersion NOTIFY selectionNavigationVersionChanged)
-    Q_PROPERTY(bool isMultiSelectActive READ isMultiSelectActive WRITE setMultiSelectActive NOTIFY isMultiSelectActiveChanged)
+    Q_PROPERTY(
+        QString selectedItemID READ selectedItemIDText WRITE setSelectedItemIDBinding NOTIFY selectedItemIDChanged)
+    Q_PROPERTY(int selectionNavigationVersion READ selectionNavigationVersion WRITE setSelectionNavigationVersion NOTIFY
+                   selectionNavigationVersionChanged)
+    Q_PROPERTY(
+        bool isMultiSelectActive READ isMultiSelectActive WRITE setMultiSelectActive NOTIFY isMultiSelectActiveChanged)
     Q_PROPERTY(QStringList multiSelectedItemIDs READ multiSelectedItemIDList NOTIFY multiSelectedItemIDsChanged)
     Q_PROPERTY(bool didClearHistoryToEmpty READ didClearHistoryToEmpty NOTIFY didClearHistoryToEmptyChanged)
     Q_PROPERTY(bool accessibilityAccessGranted READ accessibilityAccessGranted NOTIFY accessibilityAccessGrantedChanged)
-    Q_PROPERTY(bool deduplicateEntries READ deduplicateEntries WRITE setDeduplicateEntries NOTIFY deduplicateEntriesChanged)
-    Q_PROPERTY(QString autoCleanupInterval READ autoCleanupIntervalRaw WRITE setAutoCleanupIntervalRaw NOTIFY autoCleanupIntervalChanged)
-    Q_PROPERTY(bool automaticallyChecksForUpdates READ automaticallyChecksForUpdates WRITE setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)
-    Q_PROPERTY(bool usesTwoRowClipboardLayout READ usesTwoRowClipboardLayout WRITE setUsesTwoRowClipboardLayout NOTIFY usesTwoRowClipboardLayoutChanged)
+    Q_PROPERTY(
+        bool deduplicateEntries READ deduplicateEntries WRITE setDeduplicateEntries NOTIFY deduplicateEntriesChanged)
+    Q_PROPERTY(QString autoCleanupInterval READ autoCleanupIntervalRaw WRITE setAutoCleanupIntervalRaw NOTIFY
+                   autoCleanupIntervalChanged)
+    Q_PROPERTY(bool automaticallyChecksForUpdates READ automaticallyChecksForUpdates WRITE
+                   setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)
+    Q_PROPERTY(bool usesTwoRowClipboardLayout READ usesTwoRowClipboardLayout WRITE setUsesTwoRowClipboardLayout NOTIFY
+                   usesTwoRowClipboardLayoutChanged)
     Q_PROPERTY(bool showDockIcon READ showDockIcon WRITE setShowDockIcon NOTIFY showDockIconChanged)
 
 public:
@@ -133,10 +140,7 @@ public:
     // Writes the next queued batch as our own change; false when none is queued.
     bool writeNextPasteBatch() { return m_paste.writeNextBatch(); }
     void discardPendingPasteBatches() { m_paste.discardPending(); }
-    static QString combinedPasteText(const QList<ClipboardItem> &items)
-    {
-        return PasteQueue::combinedPasteText(items);
-    }
+    static QString combinedPasteText(const QList<ClipboardItem> &items) { return PasteQueue::combinedPasteText(items); }
     void postPasteKeystroke();
     std::optional<QUrl> imageFileURL(const ClipboardItem &item) const;
     std::optional<QUrl> thumbnailFileURL(const ClipboardItem &item) const;

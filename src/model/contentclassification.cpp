@@ -10,17 +10,20 @@ namespace brisklet {
 
 namespace {
 
-const char *const codeMarkers[] = {"func ",  "let ",    "var ", "const ", "return ", "import ",
-                                   "class ", "struct ", "=>",   "{",      "}",       "</",
-                                   "public ", "private ", "SELECT ", "INSERT "};
+const char *const codeMarkers[] = {"func ", "let ", "var ", "const ", "return ", "import ",  "class ",  "struct ",
+                                   "=>",    "{",    "}",    "</",     "public ", "private ", "SELECT ", "INSERT "};
 
 bool isLineBreak(char32_t c)
 {
     switch (c) {
-    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
-        return true;
-    default:
-        return false;
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x85:
+    case 0x2028:
+    case 0x2029: return true;
+    default: return false;
     }
 }
 
@@ -75,14 +78,15 @@ QString makeContentHash(const NewClipboardItem &item, const QString &lastCompone
     // hold once percent-encoded.
     std::sort(urls.begin(), urls.end());
 
-    const QStringList components{rawValue(item.type),          normalised,
-                                 decimalOrEmpty(item.width),   decimalOrEmpty(item.height),
-                                 decimalOrEmpty(item.sizeBytes), urls.join(QLatin1Char('|')),
+    const QStringList components{rawValue(item.type),
+                                 normalised,
+                                 decimalOrEmpty(item.width),
+                                 decimalOrEmpty(item.height),
+                                 decimalOrEmpty(item.sizeBytes),
+                                 urls.join(QLatin1Char('|')),
                                  lastComponent};
     return QString::fromLatin1(
-        QCryptographicHash::hash(components.join(QLatin1String("::")).toUtf8(),
-                                 QCryptographicHash::Sha256)
-            .toHex());
+        QCryptographicHash::hash(components.join(QLatin1String("::")).toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 } // namespace brisklet

@@ -94,8 +94,8 @@ ImageResult<QByteArray> makeThumbnailData(const QImage &image, int limit)
     return encode(thumbnail, "jpeg", 82);
 }
 
-ImageResult<StoredClipboardImage> storeImage(const ClipboardStore &store, const QImage &image,
-                                             const QString &baseName, const QByteArray &pngData)
+ImageResult<StoredClipboardImage> storeImage(const ClipboardStore &store, const QImage &image, const QString &baseName,
+                                             const QByteArray &pngData)
 {
     auto locations = store.makeImageAssetLocations(baseName);
     if (!locations)
@@ -116,8 +116,7 @@ ImageResult<StoredClipboardImage> storeImage(const ClipboardStore &store, const 
         return written.error();
     }
     return StoredClipboardImage{
-        *locations, *png,
-        QString::fromLatin1(QCryptographicHash::hash(*png, QCryptographicHash::Sha256).toHex())};
+        *locations, *png, QString::fromLatin1(QCryptographicHash::hash(*png, QCryptographicHash::Sha256).toHex())};
 }
 
 } // namespace brisklet

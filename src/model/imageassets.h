@@ -49,7 +49,7 @@ ImageResult<QByteArray> makeThumbnailData(const QImage &image, int limit);
 // "Images/<baseName>.png" and "Thumbnails/<baseName>.jpg"; a failed write leaves
 // neither file behind.
 // `pngData`, when given, is the image already encoded by encodePNGData.
-ImageResult<StoredClipboardImage> storeImage(const ClipboardStore &store, const QImage &image,
-                                             const QString &baseName, const QByteArray &pngData = {});
+ImageResult<StoredClipboardImage> storeImage(const ClipboardStore &store, const QImage &image, const QString &baseName,
+                                             const QByteArray &pngData = {});
 
 } // namespace brisklet

@@ -17,18 +17,16 @@ namespace brisklet {
 namespace {
 
 // The desktop's settings applications: coming back from one may mean input was allowed.
-const QStringList settingsApplications{QStringLiteral("org.gnome.Settings"),
-                                       QStringLiteral("gnome-control-center"),
-                                       QStringLiteral("Gnome-control-center"),
-                                       QStringLiteral("systemsettings"),
-                                       QStringLiteral("org.kde.systemsettings"),
-                                       QStringLiteral("xfce4-settings-manager")};
+const QStringList settingsApplications{
+    QStringLiteral("org.gnome.Settings"),     QStringLiteral("gnome-control-center"),
+    QStringLiteral("Gnome-control-center"),   QStringLiteral("systemsettings"),
+    QStringLiteral("org.kde.systemsettings"), QStringLiteral("xfce4-settings-manager")};
 const QString ownApplicationId = QStringLiteral("com.quorvane.brisklet");
 
 } // namespace
 
-InputPermissionTracker::InputPermissionTracker(InputPermission &permission, Workspace &workspace,
-                                               Scheduler &scheduler, QObject *parent)
+InputPermissionTracker::InputPermissionTracker(InputPermission &permission, Workspace &workspace, Scheduler &scheduler,
+                                               QObject *parent)
     : QObject(parent)
     , m_permission(permission)
     , m_workspace(workspace)

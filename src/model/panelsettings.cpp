@@ -45,16 +45,11 @@ std::optional<QDateTime> autoCleanupCutoff(AutoCleanupInterval interval, const Q
 {
     const QDateTime local = now.toLocalTime();
     switch (interval) {
-    case AutoCleanupInterval::oneHour:
-        return local.addSecs(-3600);
-    case AutoCleanupInterval::oneDay:
-        return local.addDays(-1);
-    case AutoCleanupInterval::oneWeek:
-        return local.addDays(-7);
-    case AutoCleanupInterval::oneMonth:
-        return local.addMonths(-1); // clamps to the end of a shorter month
-    case AutoCleanupInterval::never:
-        return std::nullopt;
+    case AutoCleanupInterval::oneHour: return local.addSecs(-3600);
+    case AutoCleanupInterval::oneDay: return local.addDays(-1);
+    case AutoCleanupInterval::oneWeek: return local.addDays(-7);
+    case AutoCleanupInterval::oneMonth: return local.addMonths(-1); // clamps to the end of a shorter month
+    case AutoCleanupInterval::never: return std::nullopt;
     }
     Q_UNREACHABLE();
 }

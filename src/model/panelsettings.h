@@ -12,14 +12,14 @@ class QSettings;
 namespace brisklet {
 
 enum class ClipboardItemFilter { all, text, links, files, images, code };
-inline constexpr std::array allClipboardItemFilters{
-    ClipboardItemFilter::all,   ClipboardItemFilter::text,   ClipboardItemFilter::links,
-    ClipboardItemFilter::files, ClipboardItemFilter::images, ClipboardItemFilter::code};
+inline constexpr std::array allClipboardItemFilters{ClipboardItemFilter::all,    ClipboardItemFilter::text,
+                                                    ClipboardItemFilter::links,  ClipboardItemFilter::files,
+                                                    ClipboardItemFilter::images, ClipboardItemFilter::code};
 
 enum class AutoCleanupInterval { oneHour, oneDay, oneWeek, oneMonth, never };
-inline constexpr std::array allAutoCleanupIntervals{
-    AutoCleanupInterval::oneHour, AutoCleanupInterval::oneDay, AutoCleanupInterval::oneWeek,
-    AutoCleanupInterval::oneMonth, AutoCleanupInterval::never};
+inline constexpr std::array allAutoCleanupIntervals{AutoCleanupInterval::oneHour, AutoCleanupInterval::oneDay,
+                                                    AutoCleanupInterval::oneWeek, AutoCleanupInterval::oneMonth,
+                                                    AutoCleanupInterval::never};
 
 QString rawValue(ClipboardItemFilter filter);
 QString rawValue(AutoCleanupInterval interval);

@@ -12,7 +12,9 @@
 namespace brisklet {
 
 PasteQueue::PasteQueue(Pasteboard &pasteboard, ClipboardCapture &capture, const ClipboardStore &store)
-    : m_pasteboard(pasteboard), m_capture(capture), m_store(store)
+    : m_pasteboard(pasteboard)
+    , m_capture(capture)
+    , m_store(store)
 {
 }
 
@@ -22,9 +24,7 @@ bool PasteQueue::writeItem(const ClipboardItem &item)
     switch (item.type) {
     case ClipboardItemType::text:
     case ClipboardItemType::url:
-    case ClipboardItemType::code:
-        written = m_pasteboard.writeString(item.textContent.value_or(QString()));
-        break;
+    case ClipboardItemType::code: written = m_pasteboard.writeString(item.textContent.value_or(QString())); break;
     case ClipboardItemType::image: {
         const std::optional<QUrl> imageURL = m_store.assetFileURL(item.imagePath);
         if (!imageURL)
@@ -37,9 +37,7 @@ bool PasteQueue::writeItem(const ClipboardItem &item)
         written = m_pasteboard.writeImage(image);
         break;
     }
-    case ClipboardItemType::file:
-        written = m_pasteboard.writeFileURLs(item.fileURLs);
-        break;
+    case ClipboardItemType::file: written = m_pasteboard.writeFileURLs(item.fileURLs); break;
     }
     m_capture.markOwnWrite(written);
     return true;

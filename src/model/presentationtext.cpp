@@ -119,8 +119,7 @@ QString fullText(const ClipboardItem &item)
             paths << url.path();
         return paths.join(QLatin1Char('\n'));
     }
-    default:
-        return item.textContent.value_or(QString());
+    default: return item.textContent.value_or(QString());
     }
 }
 
@@ -139,16 +138,14 @@ QString previewText(const ClipboardItem &item)
 QString subtitle(const ClipboardItem &item, const ApplicationDirectory &applications)
 {
     switch (item.type) {
-    case ClipboardItemType::text:
-        return QStringLiteral("Text");
+    case ClipboardItemType::text: return QStringLiteral("Text");
     case ClipboardItemType::url: {
         const QUrl url(item.textContent.value_or(QString()), QUrl::StrictMode);
         if (url.isValid() && !url.host().isEmpty())
             return url.host().remove(QStringLiteral("www."));
         return QStringLiteral("Link");
     }
-    case ClipboardItemType::code:
-        return detailLine(item, applications);
+    case ClipboardItemType::code: return detailLine(item, applications);
     case ClipboardItemType::image:
         return item.sizeBytes ? formattedByteCount(*item.sizeBytes) : QStringLiteral("Image");
     case ClipboardItemType::file:
@@ -233,8 +230,7 @@ QString previewPanelText(const ClipboardItem &item, const QDateTime &now)
     return text.isEmpty() ? title(item) : text;
 }
 
-QString previewPanelMetadata(const ClipboardItem &item, const ApplicationDirectory &applications,
-                             const QDateTime &now)
+QString previewPanelMetadata(const ClipboardItem &item, const ApplicationDirectory &applications, const QDateTime &now)
 {
     if (item.type == ClipboardItemType::image && item.width && item.height)
         return QStringLiteral("%1 x %2").arg(*item.width).arg(*item.height);

@@ -28,8 +28,7 @@ QString detailLine(const ClipboardItem &item, const ApplicationDirectory &applic
 std::optional<QString> sourceApplicationName(const std::optional<QString> &sourceApp,
                                              const ApplicationDirectory &applications);
 QString previewPanelText(const ClipboardItem &item, const QDateTime &now);
-QString previewPanelMetadata(const ClipboardItem &item, const ApplicationDirectory &applications,
-                             const QDateTime &now);
+QString previewPanelMetadata(const ClipboardItem &item, const ApplicationDirectory &applications, const QDateTime &now);
 // Bytes in decimal units, as file managers show them: "456 bytes", "12 KB", "2.4 MB".
 QString formattedByteCount(qint64 bytes);
 

@@ -14,7 +14,11 @@ namespace brisklet {
 
 RecognitionQueue::RecognitionQueue(ClipboardStore &store, ImageTextRecognizing &recognizer, Scheduler &scheduler,
                                    Clock &clock, QObject *parent)
-    : QObject(parent), m_store(store), m_recognizer(recognizer), m_scheduler(scheduler), m_clock(clock)
+    : QObject(parent)
+    , m_store(store)
+    , m_recognizer(recognizer)
+    , m_scheduler(scheduler)
+    , m_clock(clock)
 {
 }
 
@@ -76,12 +80,12 @@ void RecognitionQueue::run(const ClipboardItem &item, const QUrl &imageFile, con
                     self->m_tasks.removeOne(cancelled);
                     return; // a cancelled success writes nothing
                 }
-                if (auto written = self->m_store.updateItemImageText(item.id, result->text,
-                                                                     ClipboardImageTextStatus::completed,
-                                                                     self->m_clock.now(), result->recognitionRevision);
+                if (auto written =
+                        self->m_store.updateItemImageText(item.id, result->text, ClipboardImageTextStatus::completed,
+                                                          self->m_clock.now(), result->recognitionRevision);
                     !written) {
-                    qCWarning(lcRecognitionQueue) << "recognised text could not be stored:"
-                                                  << written.error().description();
+                    qCWarning(lcRecognitionQueue)
+                        << "recognised text could not be stored:" << written.error().description();
                     self->writeStatus(item, ClipboardImageTextStatus::failed);
                 }
             } else {

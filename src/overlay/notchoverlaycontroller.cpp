@@ -260,16 +260,13 @@ void NotchOverlayController::handleGlobalMouseEvent(const GlobalMouseEvent &even
 {
     recordExternalClick(event);
     switch (event.type) {
-    case GlobalMouseEvent::Type::leftMouseUp:
-        handleMouseReleased();
-        break;
+    case GlobalMouseEvent::Type::leftMouseUp: handleMouseReleased(); break;
     case GlobalMouseEvent::Type::leftMouseDown:
         // A click elsewhere collapses even during the row-layout grace.
         endShortcutActivationCollapseGrace();
         collapseIfPointerOutside(false);
         break;
-    default:
-        collapseIfPointerOutside(true);
+    default: collapseIfPointerOutside(true);
     }
 }
 

@@ -38,7 +38,7 @@ QSizeF expandedSize(const ScreenGeometry &screen, bool isShowingSettings, bool u
     const std::optional<qreal> gap = notchGap(screen);
     const qreal width = gap ? std::max(*gap + expandedHorizontalPadding, minimumExpandedWidth)
                             : fallbackNotchWidth + expandedHorizontalPadding;
-    const qreal height = isShowingSettings ? settingsExpandedHeight
+    const qreal height = isShowingSettings           ? settingsExpandedHeight
                          : usesTwoRowClipboardLayout ? twoRowStripExpandedHeight
                                                      : stripExpandedHeight;
     return QSizeF(std::min(width, screen.frame.width() - screenWidthMargin),

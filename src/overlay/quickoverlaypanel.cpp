@@ -81,15 +81,9 @@ void QuickOverlayPanel::reportCommandModifier(bool held)
 bool QuickOverlayPanel::event(QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::Enter:
-        call(onMouseEntered);
-        break;
-    case QEvent::Leave:
-        call(onMouseExited);
-        break;
-    case QEvent::MouseMove:
-        call(onMouseMoved);
-        break;
+    case QEvent::Enter: call(onMouseEntered); break;
+    case QEvent::Leave: call(onMouseExited); break;
+    case QEvent::MouseMove: call(onMouseMoved); break;
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             call(onMouseReleased);
@@ -108,22 +102,14 @@ bool QuickOverlayPanel::event(QEvent *event)
             break;
         switch (key->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            call(onPasteRequested);
-            return true;
-        case Qt::Key_Left:
-            call(onSelectPreviousItem);
-            return true;
-        case Qt::Key_Right:
-            call(onSelectNextItem);
-            return true;
-        default:
-            break;
+        case Qt::Key_Enter: call(onPasteRequested); return true;
+        case Qt::Key_Left: call(onSelectPreviousItem); return true;
+        case Qt::Key_Right: call(onSelectNextItem); return true;
+        default: break;
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QQuickView::event(event);
 }

@@ -37,7 +37,7 @@ DesktopEntry readEntry(const QString &path)
     DesktopEntry entry;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return entry;
-    const QString locale = QLocale().name();               // e.g. de_DE
+    const QString locale = QLocale().name();                         // e.g. de_DE
     const QString language = locale.section(QLatin1Char('_'), 0, 0); // de
     QString localized;
     int localizedRank = 0;

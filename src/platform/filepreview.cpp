@@ -8,8 +8,8 @@
 namespace brisklet {
 
 namespace {
-const QStringList previewImageExtensions{"png",  "jpg",  "jpeg", "gif", "webp", "heic",
-                                         "heif", "tif",  "tiff", "bmp", "avif"};
+const QStringList previewImageExtensions{"png",  "jpg", "jpeg", "gif", "webp", "heic",
+                                         "heif", "tif", "tiff", "bmp", "avif"};
 }
 
 std::optional<QUrl> previewCandidate(const QList<QUrl> &urls)

@@ -23,9 +23,10 @@ constexpr int engineUnavailableExitCode = 3;
 
 } // namespace
 
-ProcessTextRecognizer::ProcessTextRecognizer(Scheduler &scheduler, QString program,
-                                             std::chrono::milliseconds timeLimit)
-    : m_scheduler(scheduler), m_program(std::move(program)), m_timeLimit(timeLimit)
+ProcessTextRecognizer::ProcessTextRecognizer(Scheduler &scheduler, QString program, std::chrono::milliseconds timeLimit)
+    : m_scheduler(scheduler)
+    , m_program(std::move(program))
+    , m_timeLimit(timeLimit)
 {
 }
 

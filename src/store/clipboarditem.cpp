@@ -11,8 +11,7 @@ namespace {
 constexpr std::array typeRawValues{"text", "url", "code", "image", "file"};
 constexpr std::array statusRawValues{"not_requested", "pending", "completed", "failed"};
 
-template <typename Enum, typename Names>
-std::optional<Enum> fromRaw(const QString &raw, const Names &names)
+template <typename Enum, typename Names> std::optional<Enum> fromRaw(const QString &raw, const Names &names)
 {
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (raw == QLatin1String(names[i]))

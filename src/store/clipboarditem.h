@@ -12,14 +12,14 @@
 namespace brisklet {
 
 enum class ClipboardItemType { text, url, code, image, file };
-inline constexpr std::array allClipboardItemTypes{
-    ClipboardItemType::text, ClipboardItemType::url, ClipboardItemType::code,
-    ClipboardItemType::image, ClipboardItemType::file};
+inline constexpr std::array allClipboardItemTypes{ClipboardItemType::text, ClipboardItemType::url,
+                                                  ClipboardItemType::code, ClipboardItemType::image,
+                                                  ClipboardItemType::file};
 
 enum class ClipboardImageTextStatus { notRequested, pending, completed, failed };
 inline constexpr std::array allClipboardImageTextStatuses{
-    ClipboardImageTextStatus::notRequested, ClipboardImageTextStatus::pending,
-    ClipboardImageTextStatus::completed, ClipboardImageTextStatus::failed};
+    ClipboardImageTextStatus::notRequested, ClipboardImageTextStatus::pending, ClipboardImageTextStatus::completed,
+    ClipboardImageTextStatus::failed};
 
 QString rawValue(ClipboardItemType type);
 QString rawValue(ClipboardImageTextStatus status);

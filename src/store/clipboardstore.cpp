@@ -1,8 +1,8 @@
 #include "clipboardstore.h"
 
 #include "migrations.h"
-#include "storerows.h"
 #include "sqlite.h"
+#include "storerows.h"
 #include "storesql.h"
 
 #include <QDir>
@@ -35,8 +35,7 @@ Result<void> restrictMode(const QString &path, mode_t mode)
     const QByteArray native = QFile::encodeName(path);
     if (::stat(native.constData(), &info) != 0)
         return posixError(QStringLiteral("Could not inspect"), path);
-    if ((info.st_mode & 07777) != mode && (info.st_mode & 077) != 0 &&
-        ::chmod(native.constData(), mode) != 0)
+    if ((info.st_mode & 07777) != mode && (info.st_mode & 077) != 0 && ::chmod(native.constData(), mode) != 0)
         return posixError(QStringLiteral("Could not restrict access to"), path);
     return {};
 }
@@ -145,8 +144,7 @@ Result<QUrl> ClipboardStore::defaultDatabaseURL()
 {
     const QString override = qEnvironmentVariable("BRISKLET_DATA_DIR");
     if (!override.isEmpty())
-        return QUrl::fromLocalFile(QDir::cleanPath(QDir(override).absolutePath()) +
-                                   QStringLiteral("/brisklet.sqlite"));
+        return QUrl::fromLocalFile(QDir::cleanPath(QDir(override).absolutePath()) + QStringLiteral("/brisklet.sqlite"));
 
     // The XDG rules: a relative XDG_DATA_HOME is ignored, the default is under HOME.
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
@@ -159,8 +157,7 @@ Result<QUrl> ClipboardStore::defaultDatabaseURL()
     return QUrl::fromLocalFile(QDir::cleanPath(dataHome) + QStringLiteral("/Brisklet/brisklet.sqlite"));
 }
 
-Result<std::unique_ptr<ClipboardStore>> ClipboardStore::open(std::optional<QUrl> databaseURL,
-                                                             Clock clock)
+Result<std::unique_ptr<ClipboardStore>> ClipboardStore::open(std::optional<QUrl> databaseURL, Clock clock)
 {
     if (!databaseURL) {
         auto location = defaultDatabaseURL();
@@ -182,8 +179,7 @@ Result<std::unique_ptr<ClipboardStore>> ClipboardStore::open(std::optional<QUrl>
     if (!connection)
         return connection.error();
 
-    std::unique_ptr<ClipboardStore> store(
-        new ClipboardStore(path, std::move(connection).value(), std::move(clock)));
+    std::unique_ptr<ClipboardStore> store(new ClipboardStore(path, std::move(connection).value(), std::move(clock)));
     // Up to 32 MB of pages stay cached (the default is 2 MB): a search that ranks a few
     // thousand candidates of a large history then reads them from memory.
     BRISKLET_TRY(store->m_db->execute("PRAGMA cache_size = -32768"));
@@ -199,8 +195,7 @@ Result<std::unique_ptr<ClipboardStore>> ClipboardStore::open(std::optional<QUrl>
     return store;
 }
 
-ClipboardStore::ClipboardStore(QString databasePath, std::unique_ptr<sql::Connection> connection,
-                               Clock clock)
+ClipboardStore::ClipboardStore(QString databasePath, std::unique_ptr<sql::Connection> connection, Clock clock)
     : m_databasePath(std::move(databasePath))
     , m_directory(QFileInfo(m_databasePath).absolutePath())
     , m_db(std::move(connection))
@@ -229,8 +224,7 @@ Result<ClipboardItemRecord> ClipboardStore::recordWithID(const QString &id)
     return readRecord(**select);
 }
 
-Result<std::optional<ClipboardItemRecord>>
-ClipboardStore::latestRecordWithContentHash(const QString &hash)
+Result<std::optional<ClipboardItemRecord>> ClipboardStore::latestRecordWithContentHash(const QString &hash)
 {
     auto select = m_db->cached(storesql::latestRecordWithContentHash);
     if (!select)
@@ -303,8 +297,7 @@ Result<ClipboardItem> ClipboardStore::insertItem(const NewClipboardItem &item)
     return converted;
 }
 
-Result<ClipboardImageAssetLocations>
-ClipboardStore::makeImageAssetLocations(const QString &baseName) const
+Result<ClipboardImageAssetLocations> ClipboardStore::makeImageAssetLocations(const QString &baseName) const
 {
     for (const QString &folder : {imagesFolder, thumbnailsFolder}) {
         const QString path = m_directory + QLatin1Char('/') + folder;
@@ -333,8 +326,8 @@ std::optional<QUrl> ClipboardStore::assetFileURL(const std::optional<QString> &r
     if (info.exists() || info.isSymLink()) {
         // An existing file must really live in its folder: no link may lead it out.
         const QString resolved = info.canonicalFilePath();
-        const QString folder = QFileInfo(m_directory).canonicalFilePath() + QLatin1Char('/') +
-                               parts.first() + QLatin1Char('/');
+        const QString folder =
+            QFileInfo(m_directory).canonicalFilePath() + QLatin1Char('/') + parts.first() + QLatin1Char('/');
         if (resolved.isEmpty() || !resolved.startsWith(folder))
             return std::nullopt;
     }
@@ -349,8 +342,7 @@ Result<void> ClipboardStore::removeFileIfExists(const std::optional<QUrl> &url)
     const QFileInfo info(path);
     if (!info.exists())
         return {};
-    const bool removed = info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively()
-                                                           : QFile::remove(path);
+    const bool removed = info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
     if (!removed)
         return StoreError::fileSystem(QStringLiteral("Could not remove \"%1\".").arg(path));
     return {};

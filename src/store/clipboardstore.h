@@ -48,8 +48,7 @@ public:
 
     // Creates the directory (0700), opens or creates the database (0600), brings the
     // schema up to date and deletes orphaned image files. `clock` stamps migrations.
-    static Result<std::unique_ptr<ClipboardStore>> open(std::optional<QUrl> databaseURL = {},
-                                                         Clock clock = {});
+    static Result<std::unique_ptr<ClipboardStore>> open(std::optional<QUrl> databaseURL = {}, Clock clock = {});
     ~ClipboardStore();
     ClipboardStore(const ClipboardStore &) = delete;
     ClipboardStore &operator=(const ClipboardStore &) = delete;
@@ -112,14 +111,12 @@ private:
     Result<std::optional<ClipboardItemRecord>> latestRecordWithContentHash(const QString &hash);
     Result<void> insertRecord(const ClipboardItemRecord &record);
     Result<void> updateRecord(const ClipboardItemRecord &record);
-    Result<void> removeAssetFiles(const std::optional<QString> &imagePath,
-                                  const std::optional<QString> &thumbnailPath);
-    Result<QList<ClipboardItem>> listItems(const char *sql,
-                                           const std::function<void(sql::Statement &)> &bind);
+    Result<void> removeAssetFiles(const std::optional<QString> &imagePath, const std::optional<QString> &thumbnailPath);
+    Result<QList<ClipboardItem>> listItems(const char *sql, const std::function<void(sql::Statement &)> &bind);
     // The search through the trigram index; nullopt when the phrase has too many
     // candidates for it.
-    Result<std::optional<QList<ClipboardItem>>> searchCandidates(const QString &phrase,
-                                                                 const QString &pattern, int limit);
+    Result<std::optional<QList<ClipboardItem>>> searchCandidates(const QString &phrase, const QString &pattern,
+                                                                 int limit);
     // searchItems() for a trimmed, non-blank query, inside a read transaction.
     Result<QList<ClipboardItem>> searchWithin(const QString &trimmed, int limit);
     Result<QSet<QString>> referencedPaths(const char *sql);

@@ -28,10 +28,8 @@ QString ClipboardStoreError::description() const
     case Case::invalidClipboardType:
         return QStringLiteral("Unsupported clipboard item type '") + m_payload + QStringLiteral("'.");
     case Case::invalidImageTextStatus:
-        return QStringLiteral("Unsupported image text recognition status '") + m_payload +
-               QStringLiteral("'.");
-    case Case::itemNotFound:
-        return QStringLiteral("Clipboard item '") + m_payload + QStringLiteral("' was not found.");
+        return QStringLiteral("Unsupported image text recognition status '") + m_payload + QStringLiteral("'.");
+    case Case::itemNotFound: return QStringLiteral("Clipboard item '") + m_payload + QStringLiteral("' was not found.");
     case Case::applicationSupportDirectoryUnavailable:
         return QStringLiteral("The Application Support directory could not be resolved.");
     }
@@ -56,13 +54,10 @@ StoreError StoreError::json(QString message)
 QString StoreError::description() const
 {
     switch (domain) {
-    case Domain::store:
-        return storeError->description();
-    case Domain::sqlite:
-        return QStringLiteral("SQLite error %1: %2").arg(sqliteCode).arg(message);
+    case Domain::store: return storeError->description();
+    case Domain::sqlite: return QStringLiteral("SQLite error %1: %2").arg(sqliteCode).arg(message);
     case Domain::fileSystem:
-    case Domain::json:
-        return message;
+    case Domain::json: return message;
     }
     Q_UNREACHABLE();
 }

@@ -46,7 +46,10 @@ struct StoreError {
     QString message;                               // SQLite, file-system or parser message
 
     StoreError(ClipboardStoreError error) // NOLINT: a store error converts implicitly
-        : domain(Domain::store), storeError(std::move(error)) {}
+        : domain(Domain::store)
+        , storeError(std::move(error))
+    {
+    }
     static StoreError sqlite(int code, QString message);
     static StoreError fileSystem(QString message);
     static StoreError json(QString message);
@@ -55,8 +58,7 @@ struct StoreError {
     QString description() const;
 
 private:
-    StoreError(Domain d, int code, QString msg)
-        : domain(d), sqliteCode(code), message(std::move(msg)) {}
+    StoreError(Domain d, int code, QString msg) : domain(d), sqliteCode(code), message(std::move(msg)) {}
 };
 
 } // namespace brisklet

@@ -26,8 +26,7 @@ Result<void> addColumnIfMissing(sql::Connection &db, const char *column, const c
             return {};
     }
     // Column names and definitions are this file's own constants, never outside input.
-    const QByteArray alter =
-        QByteArray("ALTER TABLE clipboard_items ADD COLUMN ") + column + ' ' + definition;
+    const QByteArray alter = QByteArray("ALTER TABLE clipboard_items ADD COLUMN ") + column + ' ' + definition;
     return db.execute(alter.constData());
 }
 
@@ -105,8 +104,7 @@ INSERT INTO clipboard_search (clipboard_search) VALUES ('rebuild');)";
 std::vector<Migration> clipboardMigrations(std::function<QDateTime()> clock)
 {
     return {
-        {"v1_create_clipboard_items",
-         [](sql::Connection &db) { return db.execute(createClipboardItems); }},
+        {"v1_create_clipboard_items", [](sql::Connection &db) { return db.execute(createClipboardItems); }},
         {"v2_add_image_asset_paths",
          [](sql::Connection &db) -> Result<void> {
              BRISKLET_TRY(addColumnIfMissing(db, "image_path", "TEXT"));
@@ -121,8 +119,7 @@ std::vector<Migration> clipboardMigrations(std::function<QDateTime()> clock)
         {"v4_add_image_text_search",
          [clock = std::move(clock)](sql::Connection &db) -> Result<void> {
              BRISKLET_TRY(addColumnIfMissing(db, "image_text", "TEXT"));
-             BRISKLET_TRY(addColumnIfMissing(db, "image_text_status",
-                                             "TEXT NOT NULL DEFAULT 'not_requested'"));
+             BRISKLET_TRY(addColumnIfMissing(db, "image_text_status", "TEXT NOT NULL DEFAULT 'not_requested'"));
              BRISKLET_TRY(addColumnIfMissing(db, "image_text_updated_at", "INTEGER"));
              BRISKLET_TRY(addColumnIfMissing(db, "image_text_recognition_revision", "INTEGER"));
              BRISKLET_TRY(db.execute("CREATE TABLE IF NOT EXISTS schema_migrations (\n"

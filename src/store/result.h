@@ -21,15 +21,31 @@ public:
 
     // The value; reading it from a failed result is a programming error and aborts
     // with the error's description.
-    T &value() & { check(); return std::get<0>(m_data); }
-    const T &value() const & { check(); return std::get<0>(m_data); }
-    T value() && { check(); return std::get<0>(std::move(m_data)); } // by value: safe in range-for
+    T &value() &
+    {
+        check();
+        return std::get<0>(m_data);
+    }
+    const T &value() const &
+    {
+        check();
+        return std::get<0>(m_data);
+    }
+    T value() &&
+    {
+        check();
+        return std::get<0>(std::move(m_data));
+    } // by value: safe in range-for
     T &operator*() & { return value(); }
     const T &operator*() const & { return value(); }
     T *operator->() { return &value(); }
     const T *operator->() const { return &value(); }
 
-    const E &error() const { assert(!ok()); return std::get<1>(m_data); }
+    const E &error() const
+    {
+        assert(!ok());
+        return std::get<1>(m_data);
+    }
 
 private:
     void check() const
@@ -48,7 +64,11 @@ public:
 
     bool ok() const { return !m_error.has_value(); }
     explicit operator bool() const { return ok(); }
-    const E &error() const { assert(!ok()); return *m_error; }
+    const E &error() const
+    {
+        assert(!ok());
+        return *m_error;
+    }
     // Asserts success, aborting with the error's description otherwise.
     void value() const
     {
@@ -61,10 +81,10 @@ private:
 };
 
 // Returns early from the enclosing function with the error of a failed Result.
-#define BRISKLET_TRY(expr)                                                                         \
-    do {                                                                                           \
-        if (auto brisklet_try_result = (expr); !brisklet_try_result.ok())                          \
-            return brisklet_try_result.error();                                                    \
+#define BRISKLET_TRY(expr)                                                                                             \
+    do {                                                                                                               \
+        if (auto brisklet_try_result = (expr); !brisklet_try_result.ok())                                              \
+            return brisklet_try_result.error();                                                                        \
     } while (false)
 
 } // namespace brisklet

@@ -4,10 +4,7 @@
 
 namespace brisklet::sql {
 
-Statement::Statement(Connection &connection, sqlite3_stmt *stmt)
-    : m_connection(&connection), m_stmt(stmt)
-{
-}
+Statement::Statement(Connection &connection, sqlite3_stmt *stmt) : m_connection(&connection), m_stmt(stmt) {}
 
 Statement::Statement(Statement &&other) noexcept
     : m_connection(std::exchange(other.m_connection, nullptr))
@@ -47,8 +44,7 @@ Statement &Statement::bind(int index, qint64 value)
 Statement &Statement::bind(int index, const QString &value)
 {
     const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()),
-                      SQLITE_TRANSIENT);
+    sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
     return *this;
 }
 
@@ -129,12 +125,10 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path)
 {
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const StoreError error = StoreError::sqlite(
-            rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+        const StoreError error =
+            StoreError::sqlite(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close(db);
         return error;
     }
@@ -160,9 +154,7 @@ void Connection::setInstructionBudget(int instructions)
     }
     m_budgetChecks = std::max(1, instructions / interval);
     sqlite3_progress_handler(
-        m_db, interval,
-        [](void *self) -> int { return --static_cast<Connection *>(self)->m_budgetChecks <= 0; },
-        this);
+        m_db, interval, [](void *self) -> int { return --static_cast<Connection *>(self)->m_budgetChecks <= 0; }, this);
 }
 
 bool Connection::isInterruption(const StoreError &error)
@@ -204,8 +196,7 @@ Result<Connection::Lease> Connection::cached(const char *sql)
     auto it = m_cache.find(sql);
     if (it == m_cache.end()) {
         sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
-            SQLITE_OK)
+        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
             return lastError();
         it = m_cache.emplace(sql, std::unique_ptr<Statement>(new Statement(*this, stmt))).first;
     }

@@ -114,8 +114,7 @@ private:
 class Transaction {
 public:
     static Result<Transaction> begin(Connection &connection);
-    Transaction(Transaction &&other) noexcept
-        : m_connection(std::exchange(other.m_connection, nullptr)) {}
+    Transaction(Transaction &&other) noexcept : m_connection(std::exchange(other.m_connection, nullptr)) {}
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     Transaction &operator=(Transaction &&) = delete;

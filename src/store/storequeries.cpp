@@ -2,8 +2,8 @@
 #include "clipboardstore.h"
 
 #include "sqlite.h"
-#include "storesql.h"
 #include "storerows.h"
+#include "storesql.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,8 +55,8 @@ Result<QList<ClipboardItem>> ClipboardStore::listItems(const char *sql,
     }
 }
 
-Result<std::optional<QList<ClipboardItem>>>
-ClipboardStore::searchCandidates(const QString &phrase, const QString &pattern, int limit)
+Result<std::optional<QList<ClipboardItem>>> ClipboardStore::searchCandidates(const QString &phrase,
+                                                                             const QString &pattern, int limit)
 {
     const int cap = m_searchTuning.indexedCandidateLimit;
     struct Candidate {
@@ -153,9 +153,8 @@ Result<QList<ClipboardItem>> ClipboardStore::searchWithin(const QString &trimmed
     const QString literal = longestLiteral(trimmed);
     if (literal.toUcs4().size() >= minimumIndexedLength) {
         // The trigram index takes the literal as one quoted phrase: a substring match.
-        const QString phrase = QLatin1Char('"') +
-                               QString(literal).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                               QLatin1Char('"');
+        const QString phrase =
+            QLatin1Char('"') + QString(literal).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
         auto found = searchCandidates(phrase, pattern, limit);
         if (!found || found->has_value())
             return found ? std::move(**found) : Result<QList<ClipboardItem>>(found.error());
@@ -199,10 +198,9 @@ Result<void> ClipboardStore::markItemUsed(const QString &id, const QDateTime &da
     return transaction->commit();
 }
 
-Result<void> ClipboardStore::updateItemImageText(const QString &id,
-                                                 const std::optional<QString> &text,
-                                                 ClipboardImageTextStatus status,
-                                                 const QDateTime &date, std::optional<int> revision)
+Result<void> ClipboardStore::updateItemImageText(const QString &id, const std::optional<QString> &text,
+                                                 ClipboardImageTextStatus status, const QDateTime &date,
+                                                 std::optional<int> revision)
 {
     auto transaction = sql::Transaction::begin(*m_db);
     if (!transaction)
@@ -341,8 +339,7 @@ Result<void> ClipboardStore::sweepAssetDirectory(const QString &name, const QSet
             const QString relative = name + QLatin1Char('/') + entry.fileName();
             if (!referenced.contains(relative)) {
                 if (!QFile::remove(entry.filePath()))
-                    return StoreError::fileSystem(
-                        QStringLiteral("Could not remove \"%1\".").arg(entry.filePath()));
+                    return StoreError::fileSystem(QStringLiteral("Could not remove \"%1\".").arg(entry.filePath()));
             } else if ((entry.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                                QFile::ReadOther | QFile::WriteOther | QFile::ExeOther))) {
                 // Image files kept from an older build are tightened to owner-only.

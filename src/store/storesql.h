@@ -14,14 +14,13 @@
 // The list order: pinned first, the most recently pinned (or created) first among
 // them, the newest first among the rest. The key expression is written once, here,
 // because idx_clipboard_list_order serves the ORDER BY only when both read the same.
-#define BRISKLET_LIST_ORDER_KEY \
-    "(CASE WHEN is_pinned = 1 THEN COALESCE(pinned_at, created_at) ELSE created_at END)"
-#define BRISKLET_LIST_ORDER \
+#define BRISKLET_LIST_ORDER_KEY "(CASE WHEN is_pinned = 1 THEN COALESCE(pinned_at, created_at) ELSE created_at END)"
+#define BRISKLET_LIST_ORDER                                                                                            \
     "ORDER BY is_pinned DESC,\n         " BRISKLET_LIST_ORDER_KEY " DESC,\n         created_at DESC\n"
 
 // The three searched columns against the LIKE pattern bound as ?1.
-#define BRISKLET_MATCHES_PATTERN                                                 \
-    "(text_content LIKE ?1 COLLATE NOCASE OR image_text LIKE ?1 COLLATE NOCASE " \
+#define BRISKLET_MATCHES_PATTERN                                                                                       \
+    "(text_content LIKE ?1 COLLATE NOCASE OR image_text LIKE ?1 COLLATE NOCASE "                                       \
     "OR source_app LIKE ?1 COLLATE NOCASE)\n"
 
 namespace brisklet::storesql {
@@ -44,9 +43,8 @@ inline constexpr const char *searchOrdered =
 
 // A search as one pass over the table and a sort: for patterns whose matches are too
 // rare for the ordered read and too common for the trigram index.
-inline constexpr const char *searchScan =
-    "SELECT *\nFROM clipboard_items NOT INDEXED\nWHERE is_deleted = 0\n"
-    "  AND " BRISKLET_MATCHES_PATTERN BRISKLET_LIST_ORDER "LIMIT ?2";
+inline constexpr const char *searchScan = "SELECT *\nFROM clipboard_items NOT INDEXED\nWHERE is_deleted = 0\n"
+                                          "  AND " BRISKLET_MATCHES_PATTERN BRISKLET_LIST_ORDER "LIMIT ?2";
 
 // The recent list the same way: the plain form the indexed list is checked against.
 inline constexpr const char *recentScan =
@@ -67,8 +65,7 @@ inline constexpr const char *candidateKeys =
 
 // One ranked candidate (rowid ?2), checked with the exact LIKE so the trigram index's
 // wider (Unicode) case folding changes nothing.
-inline constexpr const char *candidate =
-    "SELECT * FROM clipboard_items WHERE rowid = ?2 AND " BRISKLET_MATCHES_PATTERN;
+inline constexpr const char *candidate = "SELECT * FROM clipboard_items WHERE rowid = ?2 AND " BRISKLET_MATCHES_PATTERN;
 
 inline constexpr const char *recordWithID = "SELECT *\nFROM clipboard_items\nWHERE id = ?\nLIMIT 1";
 
@@ -80,29 +77,26 @@ inline constexpr const char *latestRecordWithContentHash =
 
 // The rows of a clear that name files, found through the two path indexes (image rows
 // are a small share of a history). The clear itself then touches live rows only.
-#define BRISKLET_ROWS_WITH_FILES(liveFilter)                                                           \
-    "SELECT * FROM clipboard_items WHERE rowid IN (\n"                                              \
-    "  SELECT rowid FROM clipboard_items INDEXED BY idx_clipboard_image_path\n"                     \
-    "  WHERE image_path IS NOT NULL AND " liveFilter "\n"                                           \
-    "  UNION ALL\n"                                                                                 \
-    "  SELECT rowid FROM clipboard_items INDEXED BY idx_clipboard_thumbnail_path\n"                 \
-    "  WHERE thumbnail_path IS NOT NULL AND " liveFilter "\n"                                       \
+#define BRISKLET_ROWS_WITH_FILES(liveFilter)                                                                           \
+    "SELECT * FROM clipboard_items WHERE rowid IN (\n"                                                                 \
+    "  SELECT rowid FROM clipboard_items INDEXED BY idx_clipboard_image_path\n"                                        \
+    "  WHERE image_path IS NOT NULL AND " liveFilter "\n"                                                              \
+    "  UNION ALL\n"                                                                                                    \
+    "  SELECT rowid FROM clipboard_items INDEXED BY idx_clipboard_thumbnail_path\n"                                    \
+    "  WHERE thumbnail_path IS NOT NULL AND " liveFilter "\n"                                                          \
     ")"
 inline constexpr const char *clearAllFiles = BRISKLET_ROWS_WITH_FILES("is_deleted = 0");
-inline constexpr const char *clearUnpinnedFiles =
-    BRISKLET_ROWS_WITH_FILES("is_deleted = 0 AND is_pinned = 0");
+inline constexpr const char *clearUnpinnedFiles = BRISKLET_ROWS_WITH_FILES("is_deleted = 0 AND is_pinned = 0");
 #undef BRISKLET_ROWS_WITH_FILES
 
 // Hides the live rows. Cleared rows already hold these values, so reading the live
 // rows through the list-order index changes the same rows as rewriting the table.
-inline constexpr const char *clearAll =
-    "UPDATE clipboard_items INDEXED BY idx_clipboard_list_order\n"
-    "SET is_deleted = 1, is_pinned = 0, pinned_at = NULL\nWHERE is_deleted = 0";
+inline constexpr const char *clearAll = "UPDATE clipboard_items INDEXED BY idx_clipboard_list_order\n"
+                                        "SET is_deleted = 1, is_pinned = 0, pinned_at = NULL\nWHERE is_deleted = 0";
 // A cleared row pinned afterwards (pinning reaches cleared rows) loses its pin in a
 // full clear as well.
-inline constexpr const char *clearAllPinnedLeftovers =
-    "UPDATE clipboard_items INDEXED BY idx_clipboard_pinned\n"
-    "SET is_pinned = 0, pinned_at = NULL\nWHERE is_pinned = 1";
+inline constexpr const char *clearAllPinnedLeftovers = "UPDATE clipboard_items INDEXED BY idx_clipboard_pinned\n"
+                                                       "SET is_pinned = 0, pinned_at = NULL\nWHERE is_pinned = 1";
 inline constexpr const char *clearUnpinned =
     "UPDATE clipboard_items INDEXED BY idx_clipboard_list_order\n"
     "SET is_deleted = 1, is_pinned = 0, pinned_at = NULL\nWHERE is_deleted = 0 AND is_pinned = 0";

@@ -118,7 +118,7 @@ void TestAppEndToEnd::showCommandHoldsThePanelOpen()
     QCOMPARE(brisklet({"--show"}), 0); // handed to the running Brisklet
     QVERIFY(waitForPanel(expanded));
     QTest::qWait(2500);
-    QCOMPARE(panelGeometry(), expanded); // the command's grace: 3.5 s
+    QCOMPARE(panelGeometry(), expanded);             // the command's grace: 3.5 s
     xdotool({"mousemove_relative", "--", "5", "5"}); // a real move the global monitor sees
     QVERIFY(waitForPanel(collapsed, 4000));
 }
@@ -147,8 +147,8 @@ void TestAppEndToEnd::controlClickedPairPastesAsOneText()
     QCOMPARE(brisklet({"--show"}), 0);
     QVERIFY(waitForPanel(expanded));
     // Tiles are 150 wide from x = 452, 10 apart; hold Ctrl over both, paste with Return.
-    xdotool({"mousemove", "527", "80", "keydown", "ctrl", "click", "1", "mousemove", "687", "80", "click", "1",
-             "key", "Return", "keyup", "ctrl"});
+    xdotool({"mousemove", "527", "80", "keydown", "ctrl", "click", "1", "mousemove", "687", "80", "click", "1", "key",
+             "Return", "keyup", "ctrl"});
     QVERIFY2(QTest::qWaitFor([&] { return m_typed.contains("alpha") && m_typed.contains("beta"); }, 5000),
              m_typed.constData());
     QTest::qWait(1500);

@@ -135,7 +135,8 @@ void TestCaptureEndToEnd::largeTextArrivesInParts()
     const int before = captures();
     copy("UTF8_STRING", large);
     QVERIFY(waitForCaptures(before + 1));
-    const auto found = rows("SELECT length(text_content), type FROM clipboard_items WHERE text_content LIKE 'line 0 of a long log%'");
+    const auto found =
+        rows("SELECT length(text_content), type FROM clipboard_items WHERE text_content LIKE 'line 0 of a long log%'");
     QCOMPARE(found.size(), 1);
     QCOMPARE(found[0][0].toLongLong(), qint64(large.trimmed().size()));
     QCOMPARE(found[0][1].toString(), "code");
@@ -145,13 +146,15 @@ void TestCaptureEndToEnd::sourceIsTheActiveWindowsApplication()
 {
     QProcess &window = m_session->start("xmessage", {"-name", "briskletprobe", "source window"});
     Q_UNUSED(window);
-    QVERIFY(QTest::qWaitFor([this] {
-        QProcess probe;
-        probe.setProcessEnvironment(m_session->environment());
-        probe.start("sh", {"-c", "xprop -id $(xdotool getactivewindow) WM_CLASS"});
-        probe.waitForFinished(2000);
-        return probe.readAllStandardOutput().contains("\"Xmessage\"");
-    }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [this] {
+            QProcess probe;
+            probe.setProcessEnvironment(m_session->environment());
+            probe.start("sh", {"-c", "xprop -id $(xdotool getactivewindow) WM_CLASS"});
+            probe.waitForFinished(2000);
+            return probe.readAllStandardOutput().contains("\"Xmessage\"");
+        },
+        5000));
     const int before = captures();
     copy("UTF8_STRING", "copied in the message window");
     QVERIFY(waitForCaptures(before + 1));
@@ -167,8 +170,8 @@ void TestCaptureEndToEnd::fileReferencesWithImagePreview()
     text.close();
     const QString picture = m_files.filePath("holiday photo.png");
     QVERIFY(pattern(640, 480).save(picture, "PNG"));
-    const QByteArray list = QUrl::fromLocalFile(text.fileName()).toEncoded() + "\r\n" +
-                            QUrl::fromLocalFile(picture).toEncoded() + "\r\n";
+    const QByteArray list =
+        QUrl::fromLocalFile(text.fileName()).toEncoded() + "\r\n" + QUrl::fromLocalFile(picture).toEncoded() + "\r\n";
     const int before = captures();
     copy("text/uri-list", list);
     QVERIFY(waitForCaptures(before + 1));
@@ -225,7 +228,8 @@ void TestCaptureEndToEnd::silentOwnerDoesNotStallTheEventLoop()
     const int before = captures();
     copy("UTF8_STRING", "after the silent owner");
     QVERIFY(waitForCaptures(before + 1));
-    QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE text_content = 'after the silent owner'")[0][0].toInt(), 1);
+    QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE text_content = 'after the silent owner'")[0][0].toInt(),
+             1);
 
     // The event loop ticked every 100 ms throughout.
     qint64 previous = -1;

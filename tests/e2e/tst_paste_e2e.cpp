@@ -1,8 +1,8 @@
 // A paste on a real X server: the model writes the selected item to the clipboard and
 // Ctrl+V is typed through XTEST into a focused Qt text field.
+#include "fakes/fakerecognizer.h"
 #include "integration/storetestsupport.h"
 #include "model/clipboardpanelmodel.h"
-#include "fakes/fakerecognizer.h"
 #include "platform/qtscheduler.h"
 #include "platform/x11/x11input.h"
 #include "platform/x11/x11pasteboard.h"
@@ -49,8 +49,8 @@ void TestPasteEndToEnd::pasteTypesTheItemIntoTheFocusedField()
     QVERIFY(QTest::qWaitFor([&] { return workspace.frontmostApplicationId() == QString("paste_target"); }, 5000));
 
     FakeRecognizer recognizer;
-    ClipboardPanelModel model({fixture.store(), pasteboard, workspace, settings, scheduler, clock, input,
-                               permission, recognizer});
+    ClipboardPanelModel model(
+        {fixture.store(), pasteboard, workspace, settings, scheduler, clock, input, permission, recognizer});
     QCOMPARE(model.selectedItemID(), QString("chosen"));
     QVERIFY(model.copySelectedItemToPasteboard());
     model.postPasteKeystroke();

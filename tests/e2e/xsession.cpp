@@ -11,8 +11,8 @@ XSession::XSession(bool compositing)
 {
     m_server = std::make_unique<QProcess>();
     // -displayfd picks a free display number and writes it to our pipe.
-    m_server->start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1920x1080x24",
-                                             "-nolisten", "tcp", "-noreset"});
+    m_server->start(QStringLiteral("Xvfb"),
+                    {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"});
     if (!m_server->waitForStarted(5000))
         return;
     QByteArray number;
@@ -66,8 +66,7 @@ QProcessEnvironment XSession::environment() const
     return env;
 }
 
-QProcess &XSession::start(const QString &program, const QStringList &arguments,
-                          const QProcessEnvironment &environment)
+QProcess &XSession::start(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);

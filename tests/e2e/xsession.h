@@ -24,8 +24,7 @@ public:
     QProcessEnvironment environment() const;
 
     // Starts a program on the display; it is killed with the session.
-    QProcess &start(const QString &program, const QStringList &arguments,
-                    const QProcessEnvironment &environment);
+    QProcess &start(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment);
     QProcess &start(const QString &program, const QStringList &arguments)
     {
         return start(program, arguments, environment());

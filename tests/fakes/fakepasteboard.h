@@ -25,11 +25,23 @@ public:
     }
 
     qint64 changeCount() const override { return m_changeCount; }
-    QList<QUrl> readFileURLs() const override { ++reads; return m_content.fileURLs; }
-    QImage readImage() const override { ++reads; return m_content.image; }
+    QList<QUrl> readFileURLs() const override
+    {
+        ++reads;
+        return m_content.fileURLs;
+    }
+    QImage readImage() const override
+    {
+        ++reads;
+        return m_content.image;
+    }
     QByteArray readImagePNG() const override { return encodeLosslessPNG(m_content.image); }
     std::optional<PreparedImage> readFilePreview() const override { return std::nullopt; }
-    std::optional<QString> readString() const override { ++reads; return m_content.text; }
+    std::optional<QString> readString() const override
+    {
+        ++reads;
+        return m_content.text;
+    }
     bool isConcealed() const override { return m_content.concealed; }
 
     qint64 clear() override { return write({}); }

@@ -39,8 +39,8 @@ public:
     // Callbacks still waiting and not cancelled.
     int pendingCount() const
     {
-        return int(std::count_if(m_pending.begin(), m_pending.end(),
-                                 [](const Pending &p) { return !*p.token.cancelled; }));
+        return int(
+            std::count_if(m_pending.begin(), m_pending.end(), [](const Pending &p) { return !*p.token.cancelled; }));
     }
     qint64 elapsedMs() const { return m_now; }
 

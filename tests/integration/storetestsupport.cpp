@@ -53,8 +53,7 @@ QList<QVariantList> RawDatabase::rows(const QString &sql, const QVariantList &bi
             switch (sqlite3_column_type(stmt, c)) {
             case SQLITE_NULL: row << QVariant(); break;
             case SQLITE_INTEGER: row << QVariant(qint64(sqlite3_column_int64(stmt, c))); break;
-            default:
-                row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)));
+            default: row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)));
             }
         }
         result << row;

@@ -2,14 +2,13 @@
 #include "modelharness.h"
 
 #include <QImageReader>
-#include <QSettings>
 #include <QPainter>
+#include <QSettings>
 #include <QtTest>
 
 using namespace brisklet;
 using namespace brisklet::test;
 using namespace std::chrono_literals;
-
 
 class TestCapture : public QObject {
     Q_OBJECT
@@ -92,7 +91,7 @@ void TestCapture::fileReferencesWinOverImageAndText()
     QCOMPARE(items[0].type, ClipboardItemType::file);
     QCOMPARE(items[0].fileURLs, urls);
     QCOMPARE(items[0].textContent, QString("notes.txt, Photos.png"));
-    QCOMPARE(items[0].sizeBytes, 5); // the folder reports no size
+    QCOMPARE(items[0].sizeBytes, 5);            // the folder reports no size
     QCOMPARE(items[0].imagePath, std::nullopt); // a folder is never the preview
     QCOMPARE(items[0].imageTextStatus, ClipboardImageTextStatus::notRequested);
 }
@@ -136,8 +135,7 @@ void TestCapture::previewComesOnlyFromTheFirstImageLikeReference()
     QCOMPARE(h.items()[0].imagePath, std::nullopt);
 
     const QString second = h.writeImageFile("second.JPG.png", QSize(60, 40));
-    h.copy({.fileURLs = {QUrl::fromLocalFile(h.fixture.directory() + "/files/readme"),
-                         QUrl::fromLocalFile(second)}});
+    h.copy({.fileURLs = {QUrl::fromLocalFile(h.fixture.directory() + "/files/readme"), QUrl::fromLocalFile(second)}});
     const ClipboardItem item = h.items()[0];
     QVERIFY(item.imagePath.has_value());
     QCOMPARE(item.width, 60);

@@ -22,11 +22,26 @@ QDateTime fixedClock()
     return QDateTime::fromMSecsSinceEpoch(1700000000900LL, Qt::UTC);
 }
 
-const QStringList allColumns{
-    "id", "created_at", "last_used_at", "type", "source_app", "text_content", "content_hash",
-    "is_pinned", "is_deleted", "width", "height", "size_bytes", "file_urls", "image_path",
-    "thumbnail_path", "pinned_at", "image_text", "image_text_status", "image_text_updated_at",
-    "image_text_recognition_revision"};
+const QStringList allColumns{"id",
+                             "created_at",
+                             "last_used_at",
+                             "type",
+                             "source_app",
+                             "text_content",
+                             "content_hash",
+                             "is_pinned",
+                             "is_deleted",
+                             "width",
+                             "height",
+                             "size_bytes",
+                             "file_urls",
+                             "image_path",
+                             "thumbnail_path",
+                             "pinned_at",
+                             "image_text",
+                             "image_text_status",
+                             "image_text_updated_at",
+                             "image_text_recognition_revision"};
 
 QStringList columnsOf(RawDatabase &db)
 {
@@ -86,12 +101,13 @@ void TestClipboardStore::freshInstallBuildsTheWholeSchema()
     QCOMPARE(db.column("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_clipboard%' "
                        "AND name IN ('idx_clipboard_created_at', 'idx_clipboard_pinned', "
                        "'idx_clipboard_hash', 'idx_clipboard_type', 'idx_clipboard_deleted_created', "
-                       "'idx_clipboard_pinned_order') ORDER BY name").size(),
+                       "'idx_clipboard_pinned_order') ORDER BY name")
+                 .size(),
              6);
     const auto versions = db.rows("SELECT version, applied_at FROM schema_migrations ORDER BY version");
-    QCOMPARE(versions, (QList<QVariantList>{{qint64(1), qint64(1700000000)},
-                                            {qint64(2), qint64(1700000000)},
-                                            {qint64(3), qint64(1700000000)}}));
+    QCOMPARE(versions,
+             (QList<QVariantList>{
+                 {qint64(1), qint64(1700000000)}, {qint64(2), qint64(1700000000)}, {qint64(3), qint64(1700000000)}}));
     const QVariantList ledger = db.column("SELECT identifier FROM migration_ledger ORDER BY rowid");
     QCOMPARE(ledger.mid(0, 4), (QVariantList{"v1_create_clipboard_items", "v2_add_image_asset_paths",
                                              "v3_add_pin_ordering", "v4_add_image_text_search"}));
@@ -108,8 +124,7 @@ void TestClipboardStore::reopeningRunsNoMigration()
     fixture.open(later);
 
     RawDatabase db(fixture.databasePath());
-    QCOMPARE(db.column("SELECT DISTINCT applied_at FROM schema_migrations"),
-             QVariantList{qint64(1700000000)});
+    QCOMPARE(db.column("SELECT DISTINCT applied_at FROM schema_migrations"), QVariantList{qint64(1700000000)});
     QCOMPARE(db.scalar("SELECT count(*) FROM migration_ledger"),
              db.scalar("SELECT count(DISTINCT identifier) FROM migration_ledger"));
     QCOMPARE(ids(fixture.store().recentItems(100).value()), QStringList{"a"});
@@ -209,12 +224,26 @@ void TestClipboardStore::defaultLocation_data()
     QTest::addColumn<QString>("xdgDataHome");
     QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("expected"); // empty: no location can be resolved
-    QTest::newRow("override") << "/srv/b" << "/x" << "/home/u" << "/srv/b/brisklet.sqlite";
-    QTest::newRow("xdg") << "" << "/data" << "/home/u" << "/data/Brisklet/brisklet.sqlite";
-    QTest::newRow("relative xdg ignored") << "" << "rel" << "/home/u"
+    QTest::newRow("override") << "/srv/b"
+                              << "/x"
+                              << "/home/u"
+                              << "/srv/b/brisklet.sqlite";
+    QTest::newRow("xdg") << ""
+                         << "/data"
+                         << "/home/u"
+                         << "/data/Brisklet/brisklet.sqlite";
+    QTest::newRow("relative xdg ignored") << ""
+                                          << "rel"
+                                          << "/home/u"
                                           << "/home/u/.local/share/Brisklet/brisklet.sqlite";
-    QTest::newRow("home only") << "" << "" << "/home/u" << "/home/u/.local/share/Brisklet/brisklet.sqlite";
-    QTest::newRow("nothing") << "" << "" << "" << "";
+    QTest::newRow("home only") << ""
+                               << ""
+                               << "/home/u"
+                               << "/home/u/.local/share/Brisklet/brisklet.sqlite";
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << ""
+                             << "";
 }
 
 void TestClipboardStore::defaultLocation()
@@ -261,10 +290,10 @@ void TestClipboardStore::insertNewItemWritesEveryColumn()
     QCOMPARE(store.recentItems(10).value(), QList<ClipboardItem>{inserted});
 
     RawDatabase db(fixture.databasePath());
-    QCOMPARE(db.rows("SELECT file_urls, image_text_status, is_pinned, is_deleted, width, "
-                     "image_text_recognition_revision FROM clipboard_items")[0],
-             (QVariantList{R"(["file:\/\/\/tmp\/a.png"])", "completed", qint64(0), qint64(0), qint64(4),
-                           qint64(50300)}));
+    QCOMPARE(
+        db.rows("SELECT file_urls, image_text_status, is_pinned, is_deleted, width, "
+                "image_text_recognition_revision FROM clipboard_items")[0],
+        (QVariantList{R"(["file:\/\/\/tmp\/a.png"])", "completed", qint64(0), qint64(0), qint64(4), qint64(50300)}));
 }
 
 void TestClipboardStore::liveDuplicateReturnsExistingAndRemovesNewFiles()

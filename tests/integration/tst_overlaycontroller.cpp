@@ -17,8 +17,8 @@ namespace {
 const QPointF onNotch(960, 10);
 const QPointF alongTopEdge(700, 5);
 const QPointF farAway(960, 700);
-const QPointF justBelowStrip(960, 150);  // within 10 of the strip
-const QPointF belowStrip(960, 160);       // more than 10 away
+const QPointF justBelowStrip(960, 150); // within 10 of the strip
+const QPointF belowStrip(960, 160);     // more than 10 away
 
 struct OverlayHarness : Harness {
     FakeOverlayPanel panel;
@@ -226,7 +226,7 @@ void TestOverlayController::settingsCollapseSuppressesHoverUntilPointerLeaves()
     h.scheduler.advance(500ms);
     h.hoverAt(onNotch);
     QVERIFY(!controller.isExpanded()); // not before the pointer has left
-    h.hoverAt(QPointF(960, 40)); // 6 below the notch: still in the forgiving zone
+    h.hoverAt(QPointF(960, 40));       // 6 below the notch: still in the forgiving zone
     QVERIFY(controller.requiresPointerExitBeforeHoverExpansion());
     h.moveElsewhere(QPointF(960, 60));
     QVERIFY(!controller.requiresPointerExitBeforeHoverExpansion());

@@ -88,7 +88,8 @@ void TestPanelModel::listHoldsTheFirstHundred()
 void TestPanelModel::filterMovesSelection()
 {
     Harness h;
-    const QStringList id = seed(h, {{ClipboardItemType::image, {}}, {ClipboardItemType::url, "https://a.example"},
+    const QStringList id = seed(h, {{ClipboardItemType::image, {}},
+                                    {ClipboardItemType::url, "https://a.example"},
                                     {ClipboardItemType::text, "words"}});
     auto &model = h.start();
     QCOMPARE(model.selectedItemID(), id[2]);
@@ -105,8 +106,8 @@ void TestPanelModel::filterMovesSelection()
 void TestPanelModel::moveSelectionClampsAndCountsVersions()
 {
     Harness h;
-    const QStringList id = seed(h, {{ClipboardItemType::text, "c"}, {ClipboardItemType::text, "b"},
-                                    {ClipboardItemType::text, "a"}});
+    const QStringList id =
+        seed(h, {{ClipboardItemType::text, "c"}, {ClipboardItemType::text, "b"}, {ClipboardItemType::text, "a"}});
     auto &model = h.start(); // list: a, b, c
     model.moveSelection(-1);
     QCOMPARE(model.selectedItemID(), id[2]);
@@ -129,8 +130,9 @@ void TestPanelModel::moveSelectionClampsAndCountsVersions()
 void TestPanelModel::multiSelectionTogglesAndPrunes()
 {
     Harness h;
-    const QStringList id = seed(h, {{ClipboardItemType::text, "one"}, {ClipboardItemType::code, "let x = 1"},
-                                    {ClipboardItemType::text, "three"}});
+    const QStringList id = seed(
+        h,
+        {{ClipboardItemType::text, "one"}, {ClipboardItemType::code, "let x = 1"}, {ClipboardItemType::text, "three"}});
     auto &model = h.start();
     model.setMultiSelectActive(true);
     model.toggleMultiSelection(id[0]);
@@ -139,7 +141,7 @@ void TestPanelModel::multiSelectionTogglesAndPrunes()
     model.toggleMultiSelection(id[1]);
     QCOMPARE(ids(model.multiSelectedItems()), (QStringList{id[1], id[0]}));
     model.setActiveFilter(ClipboardItemFilter::text);
-    model.toggleMultiSelection(id[1]); // filtered out: nothing happens
+    model.toggleMultiSelection(id[1]);                // filtered out: nothing happens
     QCOMPARE(model.multiSelectedItemIDs().size(), 1); // reconcile dropped the hidden one
     model.setActiveFilter(ClipboardItemFilter::all);
 
@@ -155,8 +157,10 @@ void TestPanelModel::multiSelectionTogglesAndPrunes()
 void TestPanelModel::clearUnpinnedKeepsPinnedAndSelection()
 {
     Harness h;
-    const QStringList id = seed(h, {{ClipboardItemType::text, "p1"}, {ClipboardItemType::text, "p2"},
-                                    {ClipboardItemType::text, "p3"}, {ClipboardItemType::text, "loose"}});
+    const QStringList id = seed(h, {{ClipboardItemType::text, "p1"},
+                                    {ClipboardItemType::text, "p2"},
+                                    {ClipboardItemType::text, "p3"},
+                                    {ClipboardItemType::text, "loose"}});
     for (int i = 0; i < 3; ++i)
         h.fixture.store().setItemPinned(id[i], true, QDateTime::fromSecsSinceEpoch(1700000100 + i)).value();
     auto &model = h.start();
@@ -342,8 +346,8 @@ void TestPanelModel::singlePaste_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QVariant>("text");
     QTest::addColumn<QString>("writtenText");
-    QTest::newRow("link writes plain text only") << int(ClipboardItemType::url) << QVariant("https://x.example")
-                                                 << "https://x.example";
+    QTest::newRow("link writes plain text only")
+        << int(ClipboardItemType::url) << QVariant("https://x.example") << "https://x.example";
     QTest::newRow("text without content") << int(ClipboardItemType::text) << QVariant() << "";
     QTest::newRow("code kept as written") << int(ClipboardItemType::code) << QVariant("  a {\n}\n") << "  a {\n}\n";
 }
@@ -391,8 +395,8 @@ void TestPanelModel::multiPaste_data()
     QTest::addColumn<QString>("firstText");
     QTest::addColumn<int>("firstFiles");
     QTest::addColumn<int>("queuedFiles"); // -1: nothing queued
-    QTest::newRow("three texts, newest first") << QStringList{"text: one ", "text:\ttwo", "text:three\n"} << true
-                                               << "three\ntwo\none" << 0 << -1;
+    QTest::newRow("three texts, newest first")
+        << QStringList{"text: one ", "text:\ttwo", "text:three\n"} << true << "three\ntwo\none" << 0 << -1;
     QTest::newRow("texts then image") << QStringList{"text:a", "image", "text:b"} << true << "b\na" << 0 << 1;
     QTest::newRow("only files and images") << QStringList{"file", "image"} << true << "" << 3 << -1;
     QTest::newRow("only blank texts") << QStringList{"text:  ", "text:\n"} << false << "" << 0 << -1;
@@ -415,7 +419,8 @@ void TestPanelModel::multiPaste()
     }
     const QStringList id = seed(h, items);
     RawDatabase db(h.fixture.databasePath());
-    db.exec(R"(UPDATE clipboard_items SET file_urls = '["file:\/\/\/tmp\/a","file:\/\/\/tmp\/b"]' WHERE type = 'file')");
+    db.exec(
+        R"(UPDATE clipboard_items SET file_urls = '["file:\/\/\/tmp\/a","file:\/\/\/tmp\/b"]' WHERE type = 'file')");
     auto &model = h.start();
     model.setMultiSelectActive(true);
     for (const QString &i : id)

@@ -14,8 +14,7 @@ using SortKey = std::tuple<bool, qint64, qint64>;
 
 SortKey sortKey(const ClipboardItem &item)
 {
-    return {item.isPinned, item.isPinned ? item.pinnedAt.value_or(item.createdAt) : item.createdAt,
-            item.createdAt};
+    return {item.isPinned, item.isPinned ? item.pinnedAt.value_or(item.createdAt) : item.createdAt, item.createdAt};
 }
 
 // Rows equal in every sort key may come in any order, so `actual` must be a prefix of
@@ -35,14 +34,14 @@ void compareUpToTies(const QList<ClipboardItem> &actual, const QList<ClipboardIt
         QVERIFY2(fullIds.contains(actual[i].id), qPrintable(what + ": unexpected " + actual[i].id));
         QVERIFY2(!seen.contains(actual[i].id), qPrintable(what + ": repeated " + actual[i].id));
         seen.insert(actual[i].id);
-        QCOMPARE(actual[i], *std::find_if(full.begin(), full.end(),
-                                          [&](const ClipboardItem &f) { return f.id == actual[i].id; }));
+        QCOMPARE(actual[i],
+                 *std::find_if(full.begin(), full.end(), [&](const ClipboardItem &f) { return f.id == actual[i].id; }));
     }
 }
 
-const QStringList fragments{"abc", "ABC", "Straße", "café", "CAFÉ", "über", "日本語", "100%",
-                            "a_b", "x", "q", "the", "The", "func", "git@", "http://", "\"quoted\"",
-                            "  ", "\t", "naïve", "Ωmega", "zz", "tail", "error", "ERROR"};
+const QStringList fragments{"abc", "ABC",   "Straße", "café", "CAFÉ", "über",  "日本語",  "100%",       "a_b",
+                            "x",   "q",     "the",    "The",  "func", "git@",  "http://", "\"quoted\"", "  ",
+                            "\t",  "naïve", "Ωmega",  "zz",   "tail", "error", "ERROR"};
 
 QString randomText(QRandomGenerator &random)
 {
@@ -86,15 +85,15 @@ void TestSearchDifferential::initTestCase()
         const bool pinned = random.bounded(12) == 0;
         const QVariant text = random.bounded(10) ? QVariant(randomText(random)) : QVariant();
         const QVariant imageText = random.bounded(6) == 0 ? QVariant(randomText(random)) : QVariant();
-        const QVariant app = random.bounded(3) ? QVariant(QString("org.app%1.Editor_x").arg(random.bounded(5)))
-                                               : QVariant();
+        const QVariant app =
+            random.bounded(3) ? QVariant(QString("org.app%1.Editor_x").arg(random.bounded(5))) : QVariant();
         // A narrow time range makes many ties.
         const qint64 created = random.bounded(600);
         const QVariant pinnedAt = pinned && random.bounded(3) ? QVariant(qint64(random.bounded(700))) : QVariant();
         db.rows("INSERT INTO clipboard_items (id, created_at, type, text_content, image_text, source_app, "
                 "content_hash, is_pinned, pinned_at, is_deleted) VALUES (?, ?, 'text', ?, ?, ?, ?, ?, ?, ?)",
-                {QString("r%1").arg(i), created, text, imageText, app, QString("h%1").arg(i), int(pinned),
-                 pinnedAt, int(random.bounded(8) == 0)});
+                {QString("r%1").arg(i), created, text, imageText, app, QString("h%1").arg(i), int(pinned), pinnedAt,
+                 int(random.bounded(8) == 0)});
         if (i % 7 == 0 && text.isValid()) {
             const QString t = text.toString();
             const int from = random.bounded(t.size());
@@ -105,20 +104,38 @@ void TestSearchDifferential::initTestCase()
     // Writes through the store after the fact must keep the search index in step.
     for (int i = 0; i < 3000; i += 97) {
         const QString id = QString("r%1").arg(i);
-        store.updateItemImageText(id, randomText(random), ClipboardImageTextStatus::completed,
-                                  QDateTime::currentDateTimeUtc(), 1)
+        store
+            .updateItemImageText(id, randomText(random), ClipboardImageTextStatus::completed,
+                                 QDateTime::currentDateTimeUtc(), 1)
             .value();
         store.setItemPinned(id, i % 2, QDateTime::fromSecsSinceEpoch(random.bounded(700))).value();
     }
     store.clearItems(true).value();
     for (int i = 0; i < 400; ++i)
-        store.insertItem(textItem(QString("n%1").arg(i), randomText(random), random.bounded(500, 900)))
-            .value();
+        store.insertItem(textItem(QString("n%1").arg(i), randomText(random), random.bounded(500, 900))).value();
     store.deleteUnpinnedItems(40).value();
 
-    m_queries << fragments << "É" << "é" << "%" << "_" << "a%c" << "%%%" << "ab_" << "org.app3"
-              << "editor_x" << "\"" << "\"quo" << "no such text" << " the " << "日本" << "STRASSE"
-              << "a" << "E" << "1" << "tail error" << "ç" << "ß";
+    m_queries << fragments << "É"
+              << "é"
+              << "%"
+              << "_"
+              << "a%c"
+              << "%%%"
+              << "ab_"
+              << "org.app3"
+              << "editor_x"
+              << "\""
+              << "\"quo"
+              << "no such text"
+              << " the "
+              << "日本"
+              << "STRASSE"
+              << "a"
+              << "E"
+              << "1"
+              << "tail error"
+              << "ç"
+              << "ß";
 }
 
 void TestSearchDifferential::recentListMatchesPlainScan()

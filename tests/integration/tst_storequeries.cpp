@@ -132,22 +132,19 @@ void TestStoreQueries::perItemUpdatesReachClearedRowsAndReportMissingIds()
     store.clearItems(false).value();
 
     store.markItemUsed("i", at(7)).value();
-    store.updateItemImageText("i", QString("hello"), ClipboardImageTextStatus::completed, at(8), 50300)
-        .value();
+    store.updateItemImageText("i", QString("hello"), ClipboardImageTextStatus::completed, at(8), 50300).value();
     RawDatabase db(fixture.databasePath());
     QCOMPARE(db.rows("SELECT last_used_at, image_text, image_text_status, image_text_updated_at, "
                      "image_text_recognition_revision, is_deleted FROM clipboard_items")[0],
              (QVariantList{qint64(7), "hello", "completed", qint64(8), qint64(50300), qint64(1)}));
-    store.updateItemImageText("i", std::nullopt, ClipboardImageTextStatus::failed, at(9), std::nullopt)
-        .value();
+    store.updateItemImageText("i", std::nullopt, ClipboardImageTextStatus::failed, at(9), std::nullopt).value();
     QCOMPARE(db.rows("SELECT image_text, image_text_status, image_text_recognition_revision "
                      "FROM clipboard_items")[0],
              (QVariantList{QVariant(), "failed", QVariant()}));
 
-    for (const auto &result : {store.setItemPinned("missing", true, at(1)),
-                               store.markItemUsed("missing", at(1)),
-                               store.updateItemImageText("missing", {}, ClipboardImageTextStatus::pending,
-                                                         at(1), {})}) {
+    for (const auto &result :
+         {store.setItemPinned("missing", true, at(1)), store.markItemUsed("missing", at(1)),
+          store.updateItemImageText("missing", {}, ClipboardImageTextStatus::pending, at(1), {})}) {
         QVERIFY(!result.ok());
         QVERIFY(result.error().is(ClipboardStoreError::Case::itemNotFound));
         QCOMPARE(result.error().description(), "Clipboard item 'missing' was not found.");
@@ -211,8 +208,7 @@ void TestStoreQueries::deleteUnpinnedItemsCutoffIsExclusive()
     db.exec("UPDATE clipboard_items SET is_deleted = 1 WHERE id = 'cleared'");
 
     store.deleteUnpinnedItems(1000).value();
-    QCOMPARE(db.column("SELECT id FROM clipboard_items ORDER BY id"),
-             (QVariantList{"ancient-pin", "edge"}));
+    QCOMPARE(db.column("SELECT id FROM clipboard_items ORDER BY id"), (QVariantList{"ancient-pin", "edge"}));
     QVERIFY(!fixture.exists("Images/old.png"));
 }
 
@@ -240,15 +236,15 @@ void TestStoreQueries::startupSweepRemovesOrphans()
     RawDatabase db(fixture.databasePath());
     // A cleared row that still names its files does not keep them.
     db.exec("UPDATE clipboard_items SET is_deleted = 1 WHERE id = 'cleared'");
-    for (const char *path : {"Images/live.png", "Thumbnails/live.jpg", "Images/cleared.png",
-                                "Images/orphan.png", "Images/.hidden", "Images/.cache/inner.png",
-                                "Images/sub/live.png", "Images/sub/stray.png", "Thumbnails/orphan.jpg"})
+    for (const char *path :
+         {"Images/live.png", "Thumbnails/live.jpg", "Images/cleared.png", "Images/orphan.png", "Images/.hidden",
+          "Images/.cache/inner.png", "Images/sub/live.png", "Images/sub/stray.png", "Thumbnails/orphan.jpg"})
         fixture.writeFile(path);
     fixture.close();
     fixture.open();
 
-    const QStringList kept{"Images/live.png", "Thumbnails/live.jpg", "Images/.hidden",
-                           "Images/.cache/inner.png", "Images/sub/live.png"};
+    const QStringList kept{"Images/live.png", "Thumbnails/live.jpg", "Images/.hidden", "Images/.cache/inner.png",
+                           "Images/sub/live.png"};
     const QStringList removed{"Images/cleared.png", "Images/orphan.png", "Images/sub/stray.png",
                               "Thumbnails/orphan.jpg"};
     for (const QString &path : kept)

@@ -111,8 +111,7 @@ void TestTesseract::revisionIsTheVersionNumber()
     const auto result = recognize(m_recognizer, path);
     QVERIFY(result.has_value());
     const QStringList version = QString(TESSERACT_VERSION_TEXT).split('.');
-    QCOMPARE(result->recognitionRevision,
-             version[0].toInt() * 10000 + version[1].toInt() * 100 + version[2].toInt());
+    QCOMPARE(result->recognitionRevision, version[0].toInt() * 10000 + version[1].toInt() * 100 + version[2].toInt());
 }
 
 void TestTesseract::workerRunsWithOneOpenMPThread()
@@ -177,13 +176,12 @@ void TestTesseract::capturedScreenshotBecomesSearchable()
     FakeInputSynthesizer input;
     FakeInputPermission permission;
     QSettings settings(m_dir.filePath("Brisklet.conf"), QSettings::IniFormat);
-    ClipboardPanelModel model({fixture.store(), pasteboard, workspace, settings, m_scheduler, clock, input,
-                               permission, m_recognizer});
+    ClipboardPanelModel model(
+        {fixture.store(), pasteboard, workspace, settings, m_scheduler, clock, input, permission, m_recognizer});
     pasteboard.copy({.image = drawLines({"Error: disk quota exceeded"}, Qt::black, Qt::white, QSize(900, 120))});
     QCOMPARE(model.items().size(), 1);
-    QVERIFY(QTest::qWaitFor([&] {
-        return model.items().first().imageTextStatus == ClipboardImageTextStatus::completed;
-    }, 30000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return model.items().first().imageTextStatus == ClipboardImageTextStatus::completed; }, 30000));
     model.setSearchText("quota");
     QCOMPARE(model.items().size(), 1);
     QVERIFY(model.items().first().imageTextRecognitionRevision > 50000);
@@ -193,13 +191,15 @@ void TestTesseract::capturedScreenshotBecomesSearchable()
     pasteboard.copy({.image = drawLines({"second"}, Qt::black, Qt::white)});
     const ClipboardItem second = *model.selectedItem(); // a capture selects its item
     QVERIFY(QFile::remove(model.imageFileURL(second)->toLocalFile()));
-    QVERIFY(QTest::qWaitFor([&] {
-        for (const ClipboardItem &item : fixture.store().recentItems(10).value()) {
-            if (item.id == second.id)
-                return item.imageTextStatus == ClipboardImageTextStatus::failed;
-        }
-        return false;
-    }, 30000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const ClipboardItem &item : fixture.store().recentItems(10).value()) {
+                if (item.id == second.id)
+                    return item.imageTextStatus == ClipboardImageTextStatus::failed;
+            }
+            return false;
+        },
+        30000));
 }
 
 QTEST_MAIN(TestTesseract)

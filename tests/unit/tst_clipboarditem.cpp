@@ -43,11 +43,16 @@ void TestClipboardItem::makeItemRejectsUnknownRawValues_data()
     QTest::addColumn<QString>("payload");
     const int badType = int(ClipboardStoreError::Case::invalidClipboardType);
     const int badStatus = int(ClipboardStoreError::Case::invalidImageTextStatus);
-    QTest::newRow("capitalised type") << "Text" << "not_requested" << badType << "Text";
-    QTest::newRow("padded type") << " url" << "pending" << badType << " url";
-    QTest::newRow("both unknown: type first") << "gif" << "done" << badType << "gif";
-    QTest::newRow("unknown status") << "image" << "Completed" << badStatus << "Completed";
-    QTest::newRow("empty status") << "code" << "" << badStatus << "";
+    QTest::newRow("capitalised type") << "Text"
+                                      << "not_requested" << badType << "Text";
+    QTest::newRow("padded type") << " url"
+                                 << "pending" << badType << " url";
+    QTest::newRow("both unknown: type first") << "gif"
+                                              << "done" << badType << "gif";
+    QTest::newRow("unknown status") << "image"
+                                    << "Completed" << badStatus << "Completed";
+    QTest::newRow("empty status") << "code"
+                                  << "" << badStatus << "";
 }
 
 void TestClipboardItem::makeItemRejectsUnknownRawValues()
@@ -98,8 +103,7 @@ void TestClipboardItem::makeRecordFillsStoreOwnedFields()
 void TestClipboardItem::encodeFileURLsWritesEscapedCompactJson()
 {
     QCOMPARE(encodeFileURLs({}), std::nullopt);
-    const QList<QUrl> urls{QUrl::fromLocalFile("/home/me/My Notes.txt"),
-                           QUrl::fromLocalFile("/home/me/Pictures/")};
+    const QList<QUrl> urls{QUrl::fromLocalFile("/home/me/My Notes.txt"), QUrl::fromLocalFile("/home/me/Pictures/")};
     const auto json = encodeFileURLs(urls);
     QCOMPARE(json, QString(R"(["file:\/\/\/home\/me\/My%20Notes.txt","file:\/\/\/home\/me\/Pictures\/"])"));
     QCOMPARE(brisklet::decodeFileURLs(json).value(), urls);
@@ -113,12 +117,11 @@ void TestClipboardItem::decodeFileURLs_data()
     QTest::addColumn<QStringList>("urls");
     QTest::newRow("NULL") << QString() << true << false << QStringList();
     QTest::newRow("empty array") << "[]" << false << false << QStringList();
-    QTest::newRow("unescaped slashes") << R"(["file:///a/b"])" << false << false
-                                       << QStringList{"file:///a/b"};
+    QTest::newRow("unescaped slashes") << R"(["file:///a/b"])" << false << false << QStringList{"file:///a/b"};
     QTest::newRow("order kept") << R"(["file:\/\/\/z","file:\/\/\/a"])" << false << false
                                 << QStringList{"file:///z", "file:///a"};
-    QTest::newRow("non-URL string skipped") << R"(["", "not a url", "file:\/\/\/x"])" << false
-                                            << false << QStringList{"file:///x"};
+    QTest::newRow("non-URL string skipped")
+        << R"(["", "not a url", "file:\/\/\/x"])" << false << false << QStringList{"file:///x"};
     QTest::newRow("not JSON") << "file:///a" << false << true << QStringList();
     QTest::newRow("object") << R"({"a":1})" << false << true << QStringList();
     QTest::newRow("number element") << R"(["file:\/\/\/a", 3])" << false << true << QStringList();
@@ -148,15 +151,12 @@ void TestClipboardItem::errorDescriptions_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("type") << ClipboardStoreError::invalidClipboardType("Text").description()
                           << "Unsupported clipboard item type 'Text'.";
-    QTest::newRow("status") 
-                            << ClipboardStoreError::invalidImageTextStatus("x").description()
+    QTest::newRow("status") << ClipboardStoreError::invalidImageTextStatus("x").description()
                             << "Unsupported image text recognition status 'x'.";
     QTest::newRow("not found keeps apostrophes")
-        << ClipboardStoreError::itemNotFound("it's").description()
-        << "Clipboard item 'it's' was not found.";
-    QTest::newRow("no directory")
-        << ClipboardStoreError::applicationSupportDirectoryUnavailable().description()
-        << "The Application Support directory could not be resolved.";
+        << ClipboardStoreError::itemNotFound("it's").description() << "Clipboard item 'it's' was not found.";
+    QTest::newRow("no directory") << ClipboardStoreError::applicationSupportDirectoryUnavailable().description()
+                                  << "The Application Support directory could not be resolved.";
 }
 
 void TestClipboardItem::errorDescriptions()

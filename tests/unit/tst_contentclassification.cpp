@@ -67,8 +67,7 @@ void TestContentClassification::hashOfPlainTextIsTheDocumentedInput()
     file.height = 480;
     file.sizeBytes = 1234;
     file.fileURLs = {QUrl::fromLocalFile("/tmp/x/../b.txt"), QUrl::fromLocalFile("/tmp//a.png")};
-    const QByteArray fileInput =
-        "file::b.txt, a.png::640::480::1234::file:///tmp/a.png|file:///tmp/b.txt::feed";
+    const QByteArray fileInput = "file::b.txt, a.png::640::480::1234::file:///tmp/a.png|file:///tmp/b.txt::feed";
     QCOMPARE(makeContentHash(file, "feed"),
              QString::fromLatin1(QCryptographicHash::hash(fileInput, QCryptographicHash::Sha256).toHex()));
 }
@@ -78,10 +77,14 @@ void TestContentClassification::equalHashes_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     QTest::addColumn<bool>("equal");
-    QTest::newRow("surrounding white space") << "  hello \n" << "hello" << true;
-    QTest::newRow("CRLF against LF") << "a\r\nb" << "a\nb" << true;
-    QTest::newRow("inner space differs") << "a b" << "a  b" << false;
-    QTest::newRow("case differs") << "Hello" << "hello" << false;
+    QTest::newRow("surrounding white space") << "  hello \n"
+                                             << "hello" << true;
+    QTest::newRow("CRLF against LF") << "a\r\nb"
+                                     << "a\nb" << true;
+    QTest::newRow("inner space differs") << "a b"
+                                         << "a  b" << false;
+    QTest::newRow("case differs") << "Hello"
+                                  << "hello" << false;
 }
 
 void TestContentClassification::equalHashes()

@@ -48,7 +48,8 @@ void TestOverlayGeometry::sizes()
     if (notchGap > 0) {
         const qreal middle = screenFrame.center().x();
         screen.auxiliaryTopLeftArea = QRectF(screenFrame.left(), 0, middle - notchGap / 2 - screenFrame.left(), 32);
-        screen.auxiliaryTopRightArea = QRectF(middle + notchGap / 2, 0, screenFrame.right() - middle - notchGap / 2, 32);
+        screen.auxiliaryTopRightArea =
+            QRectF(middle + notchGap / 2, 0, screenFrame.right() - middle - notchGap / 2, 32);
     }
     QCOMPARE(collapsedNotchRect(screen), collapsed);
     QCOMPARE(expandedSize(screen, settings, twoRows), expanded);

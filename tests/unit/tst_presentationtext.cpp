@@ -45,23 +45,37 @@ void TestPresentationText::lines_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("preview");
     QTest::addColumn<QString>("subtitle");
-    const int text = int(ClipboardItemType::text), url = int(ClipboardItemType::url), code = int(ClipboardItemType::code);
+    const int text = int(ClipboardItemType::text), url = int(ClipboardItemType::url),
+              code = int(ClipboardItemType::code);
     QTest::newRow("blank lines first") << text << QVariant("\n\n  \nhello world\nsecond") << "hello world"
-                                       << "hello world second" << "Text";
-    QTest::newRow("long line cut at 80") << text << QVariant(QString(200, 'x')) << QString(80, 'x') << QString(200, 'x') << "Text";
-    QTest::newRow("tabs and newlines become spaces") << text << QVariant("a\tb\nc") << "a\tb" << "a b c" << "Text";
-    QTest::newRow("white space only") << text << QVariant("  \n ") << "Text" << "Text" << "Text";
-    QTest::newRow("absent text") << text << QVariant() << "Text" << "Text" << "Text";
+                                       << "hello world second"
+                                       << "Text";
+    QTest::newRow("long line cut at 80") << text << QVariant(QString(200, 'x')) << QString(80, 'x') << QString(200, 'x')
+                                         << "Text";
+    QTest::newRow("tabs and newlines become spaces") << text << QVariant("a\tb\nc") << "a\tb"
+                                                     << "a b c"
+                                                     << "Text";
+    QTest::newRow("white space only") << text << QVariant("  \n ") << "Text"
+                                      << "Text"
+                                      << "Text";
+    QTest::newRow("absent text") << text << QVariant() << "Text"
+                                 << "Text"
+                                 << "Text";
     QTest::newRow("www host") << url << QVariant("https://www.example.com/a") << "https://www.example.com/a"
-                              << "https://www.example.com/a" << "example.com";
+                              << "https://www.example.com/a"
+                              << "example.com";
     QTest::newRow("link without host") << url << QVariant("mailto:me@example.com") << "mailto:me@example.com"
-                                       << "mailto:me@example.com" << "Link";
+                                       << "mailto:me@example.com"
+                                       << "Link";
     QTest::newRow("code keeps indentation") << code << QVariant("func a() {\n\n    return 1\n}") << "func a() {"
-                                            << "func a() {      return 1 }" << "    return 1";
-    QTest::newRow("one-line code: app name from id") << code << QVariant("let x = 1") << "let x = 1" << "let x = 1"
+                                            << "func a() {      return 1 }"
+                                            << "    return 1";
+    QTest::newRow("one-line code: app name from id") << code << QVariant("let x = 1") << "let x = 1"
+                                                     << "let x = 1"
                                                      << "Code Pad";
     QTest::newRow("one-line code: desktop entry") << code << QVariant("const y = 2") << "const y = 2"
-                                                  << "const y = 2" << "Text Editor";
+                                                  << "const y = 2"
+                                                  << "Text Editor";
 }
 
 void TestPresentationText::lines()
@@ -71,8 +85,10 @@ void TestPresentationText::lines()
     QFETCH(QString, title);
     QFETCH(QString, preview);
     QFETCH(QString, subtitle);
-    ClipboardItem item = textLike(ClipboardItemType(type), text.isValid() ? std::optional(text.toString()) : std::nullopt);
-    item.sourceApp = QString(QTest::currentDataTag()).contains("desktop") ? "org.gnome.TextEditor" : "com.example.code-pad";
+    ClipboardItem item =
+        textLike(ClipboardItemType(type), text.isValid() ? std::optional(text.toString()) : std::nullopt);
+    item.sourceApp =
+        QString(QTest::currentDataTag()).contains("desktop") ? "org.gnome.TextEditor" : "com.example.code-pad";
     FakeApplicationDirectory applications;
     applications.names.insert("org.gnome.TextEditor", "Text Editor");
     QCOMPARE(presentation::title(item), title);
@@ -134,7 +150,8 @@ void TestPresentationText::relativeTimestamps()
     const QDateTime morning(now.date(), QTime(9, 5), Qt::LocalTime);
     QCOMPARE(relativeTimestamp(morning.toSecsSinceEpoch(), now), QLocale().toString(QTime(9, 5), QLocale::ShortFormat));
     QCOMPARE(relativeTimestamp(now.addDays(-1).toSecsSinceEpoch(), now), "Yesterday");
-    QCOMPARE(relativeTimestamp(QDateTime(QDate(2026, 3, 5), QTime(12, 0), Qt::LocalTime).toSecsSinceEpoch(), now), "Mar 5");
+    QCOMPARE(relativeTimestamp(QDateTime(QDate(2026, 3, 5), QTime(12, 0), Qt::LocalTime).toSecsSinceEpoch(), now),
+             "Mar 5");
 }
 
 void TestPresentationText::byteCounts_data()
@@ -175,7 +192,7 @@ void TestPresentationText::desktopEntriesNameApplications()
     DesktopEntryDirectory directory({user.path(), system.path()});
     QCOMPARE(directory.displayName("org.gnome.TextEditor"), QString("My Editor")); // the user's entry wins
     QCOMPARE(directory.displayName("kde-kate"), QString("Kate"));
-    QCOMPARE(directory.displayName("kate"), QString("Kate")); // by window class, any case
+    QCOMPARE(directory.displayName("kate"), QString("Kate"));           // by window class, any case
     QCOMPARE(directory.displayName("Gnome-text-editor"), std::nullopt); // the hidden entry's class
     QCOMPARE(directory.displayName("unknown"), std::nullopt);
     FakeApplicationDirectory none;

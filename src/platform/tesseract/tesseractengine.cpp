@@ -40,9 +40,9 @@ int TesseractEngine::revision()
 bool TesseractEngine::isMostlyDark(const QImage &image)
 {
     // The median grey of a sample of pixels: a screenshot's ground covers most of it.
-    const QImage grey = image.scaled(image.size().boundedTo(QSize(256, 256)), Qt::IgnoreAspectRatio,
-                                     Qt::FastTransformation)
-                            .convertToFormat(QImage::Format_Grayscale8);
+    const QImage grey =
+        image.scaled(image.size().boundedTo(QSize(256, 256)), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+            .convertToFormat(QImage::Format_Grayscale8);
     std::array<qsizetype, 256> histogram{};
     for (int y = 0; y < grey.height(); ++y) {
         const uchar *line = grey.constScanLine(y);

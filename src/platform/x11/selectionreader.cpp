@@ -55,7 +55,8 @@ QList<QUrl> parseUriList(const QByteArray &data)
 class SelectionReader::Worker {
 public:
     Worker(SelectionReader &owner, std::function<void(ClipboardSnapshot)> deliver)
-        : m_owner(owner), m_deliver(std::move(deliver))
+        : m_owner(owner)
+        , m_deliver(std::move(deliver))
     {
     }
 
@@ -73,8 +74,8 @@ public:
 
         m_window = xcb_generate_id(c);
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_x.root(), -10, -10, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_x.root(), -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
         m_clipboard = m_x.atom("CLIPBOARD");
         m_property = m_x.atom("BRISKLET_SELECTION");
         xcb_xfixes_select_selection_input(c, m_window, m_clipboard,
@@ -119,8 +120,8 @@ private:
         pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
         int timeout = -1;
         if (deadline)
-            timeout = int(std::max<qint64>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                   *deadline - Clock::now()).count()));
+            timeout = int(std::max<qint64>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count()));
         if (::poll(fds, 2, timeout) <= 0)
             return false;
         if (fds[1].revents) {
@@ -303,8 +304,7 @@ private:
     {
         xcb_connection_t *c = m_x.get();
         XcbPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            c, xcb_get_property(c, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
-            nullptr));
+            c, xcb_get_property(c, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4), nullptr));
         if (!reply)
             return {};
         *type = reply->type;

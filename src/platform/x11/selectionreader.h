@@ -20,7 +20,7 @@ namespace brisklet::x11 {
 struct ClipboardSnapshot {
     QList<QUrl> fileURLs{};
     QImage image{};
-    QByteArray imagePNG{}; // `image` encoded by encodeLosslessPNG
+    QByteArray imagePNG{};                      // `image` encoded by encodeLosslessPNG
     std::optional<PreparedImage> filePreview{}; // of fileURLs' preview candidate
     std::optional<QString> text{};
     bool concealed = false;

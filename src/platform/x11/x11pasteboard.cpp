@@ -22,8 +22,8 @@ xcb_window_t currentOwner()
         return XCB_NONE;
     xcb_connection_t *c = x11->connection();
     const QByteArray name = "CLIPBOARD";
-    XcbPointer<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr));
+    XcbPointer<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr));
     if (!atom)
         return XCB_NONE;
     XcbPointer<xcb_get_selection_owner_reply_t> owner(

@@ -97,8 +97,7 @@ void X11PointerMonitor::readEvents()
                    : m_rightHeld ? GlobalMouseEvent::Type::rightMouseDragged
                                  : GlobalMouseEvent::Type::mouseMoved;
             break;
-        default:
-            break;
+        default: break;
         }
         XFreeEventData(display, cookie);
         if (type && m_handler)

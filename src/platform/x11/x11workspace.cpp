@@ -8,10 +8,7 @@
 
 namespace brisklet::x11 {
 
-X11Workspace::X11Workspace()
-    : m_connectionOwner(std::make_unique<XcbConnection>()), m_connection(*m_connectionOwner)
-{
-}
+X11Workspace::X11Workspace() : m_connectionOwner(std::make_unique<XcbConnection>()), m_connection(*m_connectionOwner) {}
 
 X11Workspace::~X11Workspace() = default;
 
@@ -38,8 +35,7 @@ void X11Workspace::watchRoot()
     xcb_change_window_attributes(m_connection.get(), m_connection.root(), XCB_CW_EVENT_MASK, &events);
     xcb_flush(m_connection.get());
     m_lastActive = activeWindow();
-    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection.get()),
-                                                   QSocketNotifier::Read);
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection.get()), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readEvents(); });
 }
 
@@ -72,8 +68,7 @@ std::uint32_t X11Workspace::activeWindow() const
     if (!m_connection.isValid())
         return XCB_NONE;
     xcb_atom_t type = XCB_NONE;
-    const QByteArray value =
-        m_connection.property(m_connection.root(), m_connection.atom("_NET_ACTIVE_WINDOW"), &type);
+    const QByteArray value = m_connection.property(m_connection.root(), m_connection.atom("_NET_ACTIVE_WINDOW"), &type);
     if (type != XCB_ATOM_WINDOW || value.size() < 4)
         return XCB_NONE;
     return *reinterpret_cast<const xcb_window_t *>(value.constData());
@@ -122,8 +117,7 @@ void X11Workspace::activateWindow(quint64 window)
     event.type = m_connection.atom("_NET_ACTIVE_WINDOW");
     event.data.data32[0] = 2;
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, m_connection.root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(c, 0, m_connection.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&event));
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(window), XCB_CURRENT_TIME);
     xcb_flush(c);

@@ -22,6 +22,7 @@ public:
     void setDesktopChangeHandler(std::function<void()> handler) override;
     std::optional<quint64> activeForeignWindow() const override;
     void activateWindow(quint64 window) override;
+
 private:
     // The active window, or none (0).
     std::uint32_t activeWindow() const;

@@ -50,8 +50,7 @@ QByteArray XcbConnection::atomName(xcb_atom_t atom)
 QByteArray XcbConnection::property(xcb_window_t window, xcb_atom_t property, xcb_atom_t *type)
 {
     XcbPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+        m_connection, xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
         nullptr));
     if (!reply)
         return {};
