@@ -1,4 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import QtQml
 
 // The panel's content: a transparent cap over the notch when collapsed; when expanded,
 // the page hanging from the top edge with a strip of tiles, the selection highlighted.
