@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
 // Times the capture on a private Xvfb display: from an xclip copy to the item being
 // stored (median of several copies), for text, for a 3840x2160 screenshot-like PNG
 // and for a file list naming such a PNG file, and how long brisklet-capture's main thread was busy with each capture.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
 // brisklet-capture: the history store and the capture on the real X11 clipboard,
 // without the panel. Prints one line per capture: type, id and the milliseconds the
 // main thread spent on it (never the content).

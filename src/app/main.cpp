@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
 // Brisklet: the composition root. `brisklet --show` and `brisklet --settings` hand
 // their command to a Brisklet already running for this user, display and data
 // directory, and exit.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
 // Test helper that owns the X11 clipboard in ways real applications do:
 //   clipboard_owner secret TEXT   offers TEXT marked as a password manager's secret
 //   clipboard_owner silent        takes the clipboard and never answers a request

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
 // Test helper: a window with one focused text field that prints its text on every
 // change ("text: ..."), so a test can see what a paste typed into it.
 #include <QApplication>

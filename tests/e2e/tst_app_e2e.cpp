@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
 // The real brisklet program on Xvfb with openbox and xcompmgr, driven like a person
 // would: the pointer, the keyboard, xclip, and a Qt text field to paste into.
 #include "integration/storetestsupport.h"

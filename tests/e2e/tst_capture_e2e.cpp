@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
 // The capture on a real X server: xclip and helper programs copy, brisklet-capture
 // stores into a real database.
 #include "integration/storetestsupport.h"

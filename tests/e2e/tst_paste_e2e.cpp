@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
 // A paste on a real X server: the model writes the selected item to the clipboard and
 // Ctrl+V is typed through XTEST into a focused Qt text field.
 #include "fakes/fakerecognizer.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
 // The recognition task's status transitions, with a recogniser finished by hand.
 #include "modelharness.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
 // The expand/collapse state machine with a fake panel, pointer and screen, and time
 // moved by hand.
 #include "fakes/fakeoverlay.h"

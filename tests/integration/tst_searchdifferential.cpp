@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
 // The indexed listing and search must return exactly what the plain queries return,
 // in order, on databases full of awkward data.
 #include "storetestsupport.h"
