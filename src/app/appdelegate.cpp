@@ -2,12 +2,12 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "appdelegate.h"
 
+#include "app/coreservices.h"
 #include "model/clipboarditemlistmodel.h"
 #include "model/clipboardpanelmodel.h"
 #include "overlay/notchoverlaycontroller.h"
 #include "overlay/quickoverlaypanel.h"
 #include "platform/applicationdirectory.h"
-#include "platform/processtextrecognizer.h"
 #include "platform/qtscheduler.h"
 #include "platform/qtscreeninfo.h"
 #include "platform/x11/x11globalshortcut.h"
@@ -25,7 +25,7 @@
 #include <QSettings>
 #include <QSystemTrayIcon>
 
-Q_LOGGING_CATEGORY(lcApp, "brisklet.app")
+Q_LOGGING_CATEGORY(lcApp, "brisklet.app", QtWarningMsg)
 
 namespace brisklet {
 
@@ -37,40 +37,30 @@ AppDelegate::~AppDelegate()
     m_controller.reset();
     m_panel.reset();
     m_items.reset();
-    m_model.reset();
+    m_core.reset();
 }
 
 bool AppDelegate::launch()
 {
     installTrayMenu();
-    auto store = ClipboardStore::open();
-    if (!store) {
-        qCWarning(lcApp) << "no history store:" << store.error().description();
+    QString error;
+    m_core = CoreServices::create(m_settings, &error);
+    if (!m_core) {
+        qCWarning(lcApp) << "no history store:" << error;
         return false;
     }
-    m_store = std::move(store).value();
-    m_scheduler = std::make_unique<QtScheduler>();
-    m_clock = std::make_unique<SystemClock>();
-    m_pasteboard = std::make_unique<x11::X11Pasteboard>();
-    m_workspace = std::make_unique<x11::X11Workspace>();
-    m_input = std::make_unique<x11::X11InputSynthesizer>();
-    m_permission = std::make_unique<x11::X11InputPermission>();
-    m_recognizer = std::make_unique<ProcessTextRecognizer>(*m_scheduler);
-    m_model = std::make_unique<ClipboardPanelModel>(PanelModelServices{*m_store, *m_pasteboard, *m_workspace,
-                                                                       m_settings, *m_scheduler, *m_clock, *m_input,
-                                                                       *m_permission, *m_recognizer});
-    applyDesktopEntryVisibility(m_model->showDockIcon());
+    applyDesktopEntryVisibility(m_core->model().showDockIcon());
 
     m_applications = std::make_unique<DesktopEntryDirectory>();
-    m_items = std::make_unique<ClipboardItemListModel>(*m_model, *m_applications, *m_clock);
+    m_items = std::make_unique<ClipboardItemListModel>(m_core->model(), *m_applications, m_core->clock());
     m_screens = std::make_unique<QtScreenInfo>();
     m_pointer = std::make_unique<x11::X11PointerMonitor>();
     m_panel = std::make_unique<QuickOverlayPanel>();
     m_controller = std::make_unique<NotchOverlayController>(NotchOverlayController::Services{
-        *m_model, *m_panel, *m_screens, *m_pointer, *m_workspace, *m_input, *m_scheduler});
+        m_core->model(), *m_panel, *m_screens, *m_pointer, m_core->workspace(), m_core->input(), m_core->scheduler()});
 
     NotchOverlayController *controller = m_controller.get();
-    ClipboardPanelModel *model = m_model.get();
+    ClipboardPanelModel *model = &m_core->model();
     m_panel->onMouseEntered = [controller] { controller->handlePointerHover(); };
     m_panel->onMouseMoved = [controller] { controller->handlePointerHover(); };
     m_panel->onMouseExited = [controller] { controller->scheduleCollapse(); };
@@ -88,7 +78,7 @@ bool AppDelegate::launch()
         if (!model->isShowingSettings())
             model->moveSelection(1);
     };
-    if (!m_panel->loadContent(m_items.get(), m_model.get(), m_controller.get()))
+    if (!m_panel->loadContent(m_items.get(), model, m_controller.get()))
         qCWarning(lcApp) << "the panel's content did not load:" << m_panel->errors();
     // The user's recorded combination; there is none by default.
     m_shortcut = std::make_unique<x11::X11GlobalShortcut>();

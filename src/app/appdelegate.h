@@ -13,22 +13,14 @@ class QMenu;
 namespace brisklet {
 
 class ClipboardItemListModel;
-class ClipboardPanelModel;
-class ClipboardStore;
+class CoreServices;
 class DesktopEntryDirectory;
 class NotchOverlayController;
-class QtScheduler;
 class QtScreenInfo;
 class QuickOverlayPanel;
-class SystemClock;
-class ProcessTextRecognizer;
 namespace x11 {
 class X11GlobalShortcut;
-class X11InputPermission;
-class X11InputSynthesizer;
-class X11Pasteboard;
 class X11PointerMonitor;
-class X11Workspace;
 } // namespace x11
 
 // Builds the application's object graph at launch, in order, and keeps it until quit:
@@ -51,18 +43,10 @@ private:
     void applyDesktopEntryVisibility(bool shown);
 
     QSettings &m_settings;
-    std::unique_ptr<QtScheduler> m_scheduler;
-    std::unique_ptr<SystemClock> m_clock;
-    std::unique_ptr<ClipboardStore> m_store;
-    std::unique_ptr<x11::X11Pasteboard> m_pasteboard;
-    std::unique_ptr<x11::X11Workspace> m_workspace;
-    std::unique_ptr<x11::X11InputSynthesizer> m_input;
-    std::unique_ptr<x11::X11InputPermission> m_permission;
+    std::unique_ptr<CoreServices> m_core;
     std::unique_ptr<x11::X11PointerMonitor> m_pointer;
-    std::unique_ptr<ProcessTextRecognizer> m_recognizer;
     std::unique_ptr<DesktopEntryDirectory> m_applications;
     std::unique_ptr<QtScreenInfo> m_screens;
-    std::unique_ptr<ClipboardPanelModel> m_model;
     std::unique_ptr<ClipboardItemListModel> m_items;
     std::unique_ptr<QuickOverlayPanel> m_panel;
     std::unique_ptr<NotchOverlayController> m_controller;

@@ -4,13 +4,10 @@
 // without the panel. Prints one line per capture: type, id and the milliseconds the
 // main thread spent on it (never the content).
 //   --heartbeat   also prints "alive <ms>" every 100 ms, to watch the event loop.
+#include "app/coreservices.h"
 #include "model/clipboardpanelmodel.h"
-#include "platform/processtextrecognizer.h"
-#include "platform/qtscheduler.h"
-#include "platform/x11/x11input.h"
+#include "platform/pasteboard.h"
 #include "platform/x11/x11pasteboard.h"
-#include "platform/x11/x11workspace.h"
-#include "store/clipboardstore.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -25,33 +22,27 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "xcb"); // the X11 clipboard needs the xcb platform
     QGuiApplication app(argc, argv);
+    QGuiApplication::setOrganizationName(QStringLiteral("Brisklet"));
     QGuiApplication::setApplicationName(QStringLiteral("Brisklet"));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    auto store = ClipboardStore::open();
-    if (!store) {
-        std::fprintf(stderr, "brisklet-capture: %s\n", qPrintable(store.error().description()));
+    // Connected before the model, so it runs before the capture a new snapshot starts.
+    QElapsedTimer captureTime;
+    const auto timeCaptures = [&](Pasteboard &pasteboard) {
+        QObject::connect(&pasteboard, &Pasteboard::contentChanged, &app, [&] { captureTime.start(); });
+    };
+    std::unique_ptr<QSettings> settings = openSettings();
+    QString error;
+    std::unique_ptr<CoreServices> core = CoreServices::create(*settings, &error, timeCaptures);
+    if (!core) {
+        std::fprintf(stderr, "brisklet-capture: %s\n", qPrintable(error));
         return 1;
     }
-    x11::X11Pasteboard pasteboard;
-    if (!pasteboard.isWatching()) {
+    if (!core->pasteboard().isWatching()) {
         std::fprintf(stderr, "brisklet-capture: cannot watch the X11 clipboard\n");
         return 1;
     }
-    x11::X11Workspace workspace;
-    QtScheduler scheduler;
-    SystemClock clock;
-
-    // Connected before the model, so it runs before the capture a new snapshot starts.
-    QElapsedTimer captureTime;
-    QObject::connect(&pasteboard, &Pasteboard::contentChanged, &app, [&] { captureTime.start(); });
-    x11::X11InputSynthesizer inputSynthesizer;
-    x11::X11InputPermission inputPermission;
-    QSettings settings;
-    ProcessTextRecognizer recognizer(scheduler);
-    ClipboardPanelModel panelModel(
-        {**store, pasteboard, workspace, settings, scheduler, clock, inputSynthesizer, inputPermission, recognizer});
-    QObject::connect(&panelModel, &ClipboardPanelModel::itemCaptured, &app, [&](const ClipboardItem &item) {
+    QObject::connect(&core->model(), &ClipboardPanelModel::itemCaptured, &app, [&](const ClipboardItem &item) {
         const double ms = captureTime.isValid() ? double(captureTime.nsecsElapsed()) / 1e6 : 0.0;
         std::printf("captured %s %s %.2f\n", qPrintable(rawValue(item.type)), qPrintable(item.id), ms);
     });

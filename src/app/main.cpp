@@ -4,28 +4,15 @@
 // their command to a Brisklet already running for this user, display and data
 // directory, and exit.
 #include "app/appdelegate.h"
+#include "app/coreservices.h"
 #include "app/singleinstance.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QSettings>
 
 #include <memory>
 
 using namespace brisklet;
-
-namespace {
-
-std::unique_ptr<QSettings> openSettings()
-{
-    const QString directory = qEnvironmentVariable("BRISKLET_CONFIG_DIR");
-    if (directory.isEmpty())
-        return std::make_unique<QSettings>(); // ~/.config/Brisklet/Brisklet.conf
-    QDir().mkpath(directory);
-    return std::make_unique<QSettings>(directory + QStringLiteral("/Brisklet.conf"), QSettings::IniFormat);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

@@ -4,16 +4,14 @@
 
 #include "model/contentclassification.h"
 #include "model/imageassets.h"
+#include "model/modellogging.h"
 #include "model/panelsettings.h"
 #include "platform/pasteboard.h"
 #include "platform/workspace.h"
 
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QUuid>
-
-Q_LOGGING_CATEGORY(lcCapture, "brisklet.capture", QtWarningMsg)
 
 namespace brisklet {
 
@@ -93,12 +91,16 @@ void ClipboardCapture::captureNow()
         return;
     auto inserted = m_store.insertItem(*item);
     if (!inserted) {
-        qCWarning(lcCapture) << "a copy could not be stored:" << inserted.error().description();
+        qCWarning(lcModel) << "a copy could not be stored:" << inserted.error().description();
         // The files this capture wrote have no row: remove the image, then (if that
         // worked) the thumbnail.
-        if (item->imagePath && !item->imagePath->isEmpty() &&
-            m_store.removeFileIfExists(m_store.assetFileURL(item->imagePath)))
-            (void)m_store.removeFileIfExists(m_store.assetFileURL(item->thumbnailPath));
+        if (!item->imagePath || item->imagePath->isEmpty())
+            return;
+        auto removed = m_store.removeFileIfExists(m_store.assetFileURL(item->imagePath));
+        if (removed)
+            removed = m_store.removeFileIfExists(m_store.assetFileURL(item->thumbnailPath));
+        if (!removed)
+            qCWarning(lcModel) << "an unstored copy's image files stay behind:" << removed.error().description();
         return;
     }
     emit captured(*inserted);

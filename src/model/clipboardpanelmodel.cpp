@@ -4,7 +4,7 @@
 
 #include "platform/input.h"
 
-#include <QLoggingCategory>
+#include "model/modellogging.h"
 
 Q_LOGGING_CATEGORY(lcModel, "brisklet.model", QtWarningMsg)
 

@@ -7,12 +7,10 @@
 #include "model/contentclassification.h"
 #include "platform/input.h"
 
-#include <QLoggingCategory>
+#include "model/modellogging.h"
 
 #include <QFile>
 #include <QImage>
-
-Q_DECLARE_LOGGING_CATEGORY(lcModel)
 
 namespace brisklet {
 

@@ -18,12 +18,6 @@ struct StoredClipboardImage {
     QString imageContentHash;
 };
 
-// The stored preview of a copied image file, with the loaded image's pixel size.
-struct PersistedFilePreview {
-    StoredClipboardImage storedImage;
-    std::optional<QSize> dimensions;
-};
-
 // An image operation's failure: an encoding failure of the model, or the file
 // system's message.
 struct ImageAssetError {

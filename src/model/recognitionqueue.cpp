@@ -2,13 +2,11 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "model/recognitionqueue.h"
 
+#include "model/modellogging.h"
 #include "platform/textrecognizer.h"
 #include "store/clipboardstore.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
-
-Q_LOGGING_CATEGORY(lcRecognitionQueue, "brisklet.model.recognition", QtWarningMsg)
 
 namespace brisklet {
 
@@ -51,7 +49,7 @@ void RecognitionQueue::writeStatus(const ClipboardItem &item, ClipboardImageText
     if (auto written = m_store.updateItemImageText(item.id, item.imageText, status, m_clock.now(),
                                                    item.imageTextRecognitionRevision);
         !written)
-        qCWarning(lcRecognitionQueue) << "a recognition status could not be stored:" << written.error().description();
+        qCWarning(lcModel) << "a recognition status could not be stored:" << written.error().description();
 }
 
 void RecognitionQueue::finish(const std::shared_ptr<bool> &task, const QString &itemID)
@@ -65,8 +63,7 @@ void RecognitionQueue::run(const ClipboardItem &item, const QUrl &imageFile, con
     if (auto pending = m_store.updateItemImageText(item.id, item.imageText, ClipboardImageTextStatus::pending,
                                                    m_clock.now(), item.imageTextRecognitionRevision);
         !pending) {
-        qCWarning(lcRecognitionQueue) << "an image could not be marked for recognition:"
-                                      << pending.error().description();
+        qCWarning(lcModel) << "an image could not be marked for recognition:" << pending.error().description();
         writeStatus(item, ClipboardImageTextStatus::failed);
         finish(cancelled, item.id);
         return;
@@ -84,8 +81,7 @@ void RecognitionQueue::run(const ClipboardItem &item, const QUrl &imageFile, con
                         self->m_store.updateItemImageText(item.id, result->text, ClipboardImageTextStatus::completed,
                                                           self->m_clock.now(), result->recognitionRevision);
                     !written) {
-                    qCWarning(lcRecognitionQueue)
-                        << "recognised text could not be stored:" << written.error().description();
+                    qCWarning(lcModel) << "recognised text could not be stored:" << written.error().description();
                     self->writeStatus(item, ClipboardImageTextStatus::failed);
                 }
             } else {

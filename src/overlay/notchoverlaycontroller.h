@@ -3,6 +3,7 @@
 #pragma once
 
 #include "overlay/overlaygeometry.h"
+#include "platform/pointermonitor.h"
 #include "platform/scheduler.h"
 #include "platform/screeninfo.h"
 

@@ -10,7 +10,7 @@
 
 #include <sys/resource.h>
 
-Q_LOGGING_CATEGORY(lcRecognizer, "brisklet.recognition", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcRecognizer, "brisklet.platform", QtWarningMsg)
 
 namespace brisklet {
 

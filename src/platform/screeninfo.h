@@ -5,7 +5,6 @@
 #include <QPointF>
 #include <QRectF>
 
-#include <functional>
 #include <optional>
 
 namespace brisklet {
@@ -32,28 +31,6 @@ public:
     virtual std::optional<ScreenGeometry> screenAt(QPointF point) const = 0;
     // The primary screen, else any; nullopt when there is none.
     virtual std::optional<ScreenGeometry> primaryScreen() const = 0;
-};
-
-// A mouse event that went to another application.
-struct GlobalMouseEvent {
-    enum class Type { leftMouseDown, leftMouseUp, mouseMoved, leftMouseDragged, rightMouseDragged };
-    Type type;
-    QPointF position;
-};
-
-// The pointer anywhere on the desktop, and mouse events in other applications, seen
-// without grabbing anything.
-class PointerMonitor {
-public:
-    PointerMonitor() = default;
-    virtual ~PointerMonitor() = default;
-    PointerMonitor(const PointerMonitor &) = delete;
-    PointerMonitor &operator=(const PointerMonitor &) = delete;
-
-    virtual QPointF pointerPosition() const = 0;
-    using Handler = std::function<void(const GlobalMouseEvent &)>;
-    // Calls `handler` on the main thread for every event; an empty handler stops.
-    virtual void setGlobalMouseHandler(Handler handler) = 0;
 };
 
 } // namespace brisklet

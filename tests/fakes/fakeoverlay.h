@@ -3,6 +3,7 @@
 #pragma once
 
 #include "overlay/overlaypanel.h"
+#include "platform/pointermonitor.h"
 #include "platform/screeninfo.h"
 
 #include <QList>

@@ -8,7 +8,7 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
-Q_LOGGING_CATEGORY(lcEngine, "brisklet.recognition", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcEngine, "brisklet.tesseract", QtWarningMsg)
 
 namespace brisklet {
 

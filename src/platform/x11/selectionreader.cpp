@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <xcb/xfixes.h>
 
-Q_LOGGING_CATEGORY(lcSelection, "brisklet.x11")
+Q_LOGGING_CATEGORY(lcSelection, "brisklet.x11", QtWarningMsg)
 
 namespace brisklet::x11 {
 

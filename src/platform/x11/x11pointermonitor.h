@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #pragma once
 
-#include "platform/screeninfo.h"
+#include "platform/pointermonitor.h"
 
 #include <memory>
 

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+#include "app/coreservices.h"
+
+#include "model/clipboardpanelmodel.h"
+#include "platform/processtextrecognizer.h"
+#include "platform/qtscheduler.h"
+#include "platform/x11/x11input.h"
+#include "platform/x11/x11pasteboard.h"
+#include "platform/x11/x11workspace.h"
+#include "store/clipboardstore.h"
+
+#include <QDir>
+#include <QSettings>
+
+namespace brisklet {
+
+std::unique_ptr<QSettings> openSettings()
+{
+    const QString directory = qEnvironmentVariable("BRISKLET_CONFIG_DIR");
+    if (directory.isEmpty())
+        return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brisklet"),
+                                           QStringLiteral("Brisklet"));
+    QDir().mkpath(directory);
+    return std::make_unique<QSettings>(directory + QStringLiteral("/Brisklet.conf"), QSettings::IniFormat);
+}
+
+CoreServices::CoreServices() = default;
+
+CoreServices::~CoreServices()
+{
+    // The model goes before the services it holds references to.
+    m_model.reset();
+}
+
+std::unique_ptr<CoreServices> CoreServices::create(QSettings &settings, QString *error,
+                                                   const std::function<void(Pasteboard &)> &beforeModel)
+{
+    std::unique_ptr<CoreServices> core(new CoreServices);
+    auto store = ClipboardStore::open();
+    if (!store) {
+        if (error)
+            *error = store.error().description();
+        return nullptr;
+    }
+    core->m_store = std::move(store).value();
+    core->m_scheduler = std::make_unique<QtScheduler>();
+    core->m_clock = std::make_unique<SystemClock>();
+    core->m_pasteboard = std::make_unique<x11::X11Pasteboard>();
+    core->m_workspace = std::make_unique<x11::X11Workspace>();
+    core->m_input = std::make_unique<x11::X11InputSynthesizer>();
+    core->m_permission = std::make_unique<x11::X11InputPermission>();
+    core->m_recognizer = std::make_unique<ProcessTextRecognizer>(*core->m_scheduler);
+    if (beforeModel)
+        beforeModel(*core->m_pasteboard);
+    core->m_model = std::make_unique<ClipboardPanelModel>(
+        PanelModelServices{*core->m_store, *core->m_pasteboard, *core->m_workspace, settings, *core->m_scheduler,
+                           *core->m_clock, *core->m_input, *core->m_permission, *core->m_recognizer});
+    return core;
+}
+
+} // namespace brisklet

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QSettings;
+
+namespace brisklet {
+
+class ClipboardPanelModel;
+class ClipboardStore;
+class Pasteboard;
+class ProcessTextRecognizer;
+class QtScheduler;
+class SystemClock;
+namespace x11 {
+class X11InputPermission;
+class X11InputSynthesizer;
+class X11Pasteboard;
+class X11Workspace;
+} // namespace x11
+
+// The user's settings: $BRISKLET_CONFIG_DIR/Brisklet.conf when that is set, else
+// ~/.config/Brisklet/Brisklet.conf.
+std::unique_ptr<QSettings> openSettings();
+
+// What every Brisklet program runs on, built in launch order: the history store, the
+// X11 clipboard, workspace and input, the recogniser process, and the panel model over
+// them. brisklet and brisklet-capture both start from here.
+class CoreServices final {
+public:
+    // nullptr when the history store cannot be opened; `error` then says why.
+    // `beforeModel` runs once the clipboard exists and before the model watches it.
+    static std::unique_ptr<CoreServices> create(QSettings &settings, QString *error,
+                                                const std::function<void(Pasteboard &)> &beforeModel = {});
+    ~CoreServices();
+    CoreServices(const CoreServices &) = delete;
+    CoreServices &operator=(const CoreServices &) = delete;
+
+    ClipboardStore &store() { return *m_store; }
+    QtScheduler &scheduler() { return *m_scheduler; }
+    SystemClock &clock() { return *m_clock; }
+    x11::X11Pasteboard &pasteboard() { return *m_pasteboard; }
+    x11::X11Workspace &workspace() { return *m_workspace; }
+    x11::X11InputSynthesizer &input() { return *m_input; }
+    ClipboardPanelModel &model() { return *m_model; }
+
+private:
+    CoreServices();
+
+    std::unique_ptr<QtScheduler> m_scheduler;
+    std::unique_ptr<SystemClock> m_clock;
+    std::unique_ptr<ClipboardStore> m_store;
+    std::unique_ptr<x11::X11Pasteboard> m_pasteboard;
+    std::unique_ptr<x11::X11Workspace> m_workspace;
+    std::unique_ptr<x11::X11InputSynthesizer> m_input;
+    std::unique_ptr<x11::X11InputPermission> m_permission;
+    std::unique_ptr<ProcessTextRecognizer> m_recognizer;
+    std::unique_ptr<ClipboardPanelModel> m_model;
+};
+
+} // namespace brisklet
