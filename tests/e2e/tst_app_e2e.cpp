@@ -35,6 +35,10 @@ private:
     void copy(const QByteArray &text) { QCOMPARE(m_session->run("xclip", {"-selection", "clipboard"}, text), 0); }
     int brisklet(const QStringList &arguments) { return m_session->run(BRISKLET_BINARY, arguments, {}, m_env); }
     QProcess &startTarget();
+    void startBrisklet(const QProcessEnvironment &env);
+    // Copies a text and waits until it is stored: every clipboard change before it has
+    // been handled by then.
+    void copyAndWaitForStored(const QByteArray &text);
     int storedItems();
 
     std::unique_ptr<XSession> m_session;
@@ -42,6 +46,7 @@ private:
     QProcessEnvironment m_env;
     QByteArray m_typed;
     QProcess *m_brisklet = nullptr;
+    QByteArray m_errors; // what brisklet printed on its error stream
 };
 
 void TestAppEndToEnd::init()
@@ -56,16 +61,33 @@ void TestAppEndToEnd::init()
     m_env.insert("ASAN_OPTIONS", "detect_leaks=0");
     m_typed.clear();
     xdotool({"mousemove", "960", "700"});
-    m_env.insert("QT_LOGGING_RULES", "brisklet.*=true");
-    m_brisklet = &m_session->start(BRISKLET_BINARY, {}, m_env);
+    startBrisklet(m_env);
     QVERIFY(waitForPanel(collapsed, 10000));
+}
+
+void TestAppEndToEnd::startBrisklet(const QProcessEnvironment &env)
+{
+    m_errors.clear();
+    m_brisklet = &m_session->start(BRISKLET_BINARY, {}, env);
+    QProcess *brisklet = m_brisklet;
+    connect(brisklet, &QProcess::readyReadStandardError, this, [this, brisklet] {
+        if (brisklet == m_brisklet)
+            m_errors += brisklet->readAllStandardError();
+    });
 }
 
 void TestAppEndToEnd::cleanup()
 {
-    if (QTest::currentTestFailed() && m_brisklet)
-        std::fprintf(stderr, "brisklet said:\n%s\n", m_brisklet->readAllStandardError().constData());
+    if (m_brisklet)
+        m_errors += m_brisklet->readAllStandardError();
+    const QStringList unexpected = unexpectedWarnings(m_errors);
     m_session.reset();
+    m_brisklet = nullptr;
+    // A warning nobody expected fails the test that provoked it.
+    if (!QTest::currentTestFailed())
+        QVERIFY2(unexpected.isEmpty(), qPrintable("brisklet warned:\n" + unexpected.join('\n')));
+    else if (!m_errors.isEmpty())
+        std::fprintf(stderr, "brisklet said:\n%s\n", m_errors.constData());
 }
 
 QRect TestAppEndToEnd::panelGeometry()
@@ -94,8 +116,21 @@ QProcess &TestAppEndToEnd::startTarget()
     connect(&target, &QProcess::readyReadStandardOutput, this, [&] { m_typed += target.readAllStandardOutput(); });
     if (!QTest::qWaitFor([&] { return m_typed.contains("shown"); }, 10000))
         qWarning("the text field did not show");
-    QTest::qWait(300); // let the window manager give it the focus
+    if (!QTest::qWaitFor([&] { return m_session->activeWindowClass() == "paste_target"; }, 5000))
+        qWarning("the text field did not get the focus");
     return target;
+}
+
+void TestAppEndToEnd::copyAndWaitForStored(const QByteArray &text)
+{
+    copy(text);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            RawDatabase db(m_dir->filePath("data/brisklet.sqlite"));
+            return db.scalar("SELECT count(*) FROM clipboard_items WHERE text_content = ?", {QString::fromUtf8(text)})
+                       .toInt() == 1;
+        },
+        10000));
 }
 
 int TestAppEndToEnd::storedItems()
@@ -106,9 +141,8 @@ int TestAppEndToEnd::storedItems()
 
 void TestAppEndToEnd::hoverExpandsAndLeavingCollapses()
 {
-    xdotool({"mousemove", "700", "5"}); // along the top edge, beside the strip
-    QTest::qWait(300);
-    QCOMPARE(panelGeometry(), collapsed);
+    xdotool({"mousemove", "700", "5"});                                          // along the top edge, beside the strip
+    QVERIFY(!QTest::qWaitFor([&] { return panelGeometry() == expanded; }, 300)); // stays collapsed throughout
     xdotool({"mousemove", "960", "10"});
     QVERIFY(waitForPanel(expanded));
     xdotool({"mousemove", "960", "600"});
@@ -119,8 +153,8 @@ void TestAppEndToEnd::showCommandHoldsThePanelOpen()
 {
     QCOMPARE(brisklet({"--show"}), 0); // handed to the running Brisklet
     QVERIFY(waitForPanel(expanded));
-    QTest::qWait(2500);
-    QCOMPARE(panelGeometry(), expanded);             // the command's grace: 3.5 s
+    // The command's grace (3.5 s): no pointer event collapses it, and it stays open.
+    QVERIFY(!QTest::qWaitFor([&] { return panelGeometry() != expanded; }, 2500));
     xdotool({"mousemove_relative", "--", "5", "5"}); // a real move the global monitor sees
     QVERIFY(waitForPanel(collapsed, 4000));
 }
@@ -135,8 +169,9 @@ void TestAppEndToEnd::returnPastesIntoTheFocusedField()
     xdotool({"key", "Return"});
     QVERIFY2(QTest::qWaitFor([&] { return m_typed.contains("text: hello"); }, 5000), m_typed.constData());
     QVERIFY(waitForPanel(collapsed));
-    QTest::qWait(1500); // several polls
-    QCOMPARE(storedItems(), 1);
+    // Once a later copy is stored, Brisklet has seen its own paste go by.
+    copyAndWaitForStored("after the paste");
+    QCOMPARE(storedItems(), 2);
 }
 
 void TestAppEndToEnd::controlClickedPairPastesAsOneText()
@@ -153,8 +188,9 @@ void TestAppEndToEnd::controlClickedPairPastesAsOneText()
              "Return", "keyup", "ctrl"});
     QVERIFY2(QTest::qWaitFor([&] { return m_typed.contains("alpha") && m_typed.contains("beta"); }, 5000),
              m_typed.constData());
-    QTest::qWait(1500);
-    QCOMPARE(storedItems(), 2);
+    // The joined text our paste wrote is not captured as a new item.
+    copyAndWaitForStored("after the paste");
+    QCOMPARE(storedItems(), 3);
 }
 
 void TestAppEndToEnd::recordedShortcutOpensThePanel()
@@ -171,7 +207,7 @@ void TestAppEndToEnd::recordedShortcutOpensThePanel()
     env.insert("DISPLAY", m_session->display());
     env.insert("BRISKLET_CONFIG_DIR", m_dir->filePath("config2"));
     xdotool({"mousemove", "960", "700"});
-    m_brisklet = &m_session->start(BRISKLET_BINARY, {}, env);
+    startBrisklet(env);
     QVERIFY(waitForPanel(collapsed, 10000));
     xdotool({"key", "ctrl+alt+b"});
     QVERIFY(waitForPanel(expanded));

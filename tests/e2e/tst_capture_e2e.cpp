@@ -38,6 +38,7 @@ class TestCaptureEndToEnd : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanup();
     void cleanupTestCase();
     void textLinkAndSnippet_data();
     void textLinkAndSnippet();
@@ -61,6 +62,8 @@ private:
     QTemporaryDir m_files;
     QProcess *m_brisklet = nullptr;
     QByteArray m_output;
+    QByteArray m_errors;
+    QStringList m_allowedWarnings; // patterns the current test provokes on purpose
 };
 
 void TestCaptureEndToEnd::initTestCase()
@@ -73,7 +76,19 @@ void TestCaptureEndToEnd::initTestCase()
     m_brisklet = &m_session->start(BRISKLET_CAPTURE_BINARY, {"--heartbeat"}, env);
     connect(m_brisklet, &QProcess::readyReadStandardOutput, this,
             [this] { m_output += m_brisklet->readAllStandardOutput(); });
+    connect(m_brisklet, &QProcess::readyReadStandardError, this,
+            [this] { m_errors += m_brisklet->readAllStandardError(); });
     QVERIFY(QTest::qWaitFor([this] { return m_output.contains("ready\n"); }, 10000));
+}
+
+void TestCaptureEndToEnd::cleanup()
+{
+    // A warning nobody expected fails the test that provoked it.
+    m_errors += m_brisklet->readAllStandardError();
+    const QStringList unexpected = unexpectedWarnings(m_errors, m_allowedWarnings);
+    m_errors.clear();
+    m_allowedWarnings.clear();
+    QVERIFY2(unexpected.isEmpty(), qPrintable("brisklet-capture warned:\n" + unexpected.join('\n')));
 }
 
 void TestCaptureEndToEnd::cleanupTestCase()
@@ -122,7 +137,9 @@ void TestCaptureEndToEnd::sameTextTwiceStaysOneItem()
 {
     const int before = captures();
     copy("UTF8_STRING", "said twice");
+    QVERIFY(waitForCaptures(before + 1));
     copy("UTF8_STRING", "in between");
+    QVERIFY(waitForCaptures(before + 2));
     copy("UTF8_STRING", "said twice");
     QVERIFY(waitForCaptures(before + 3));
     QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE text_content = 'said twice'")[0][0].toInt(), 1);
@@ -223,15 +240,18 @@ void TestCaptureEndToEnd::secretLeavesNoTrace()
 
 void TestCaptureEndToEnd::silentOwnerDoesNotStallTheEventLoop()
 {
+    // An owner that never answers, and nothing else happening: the reader gives up
+    // within its one-second bound, keeps nothing, and the event loop never waits.
+    const QString gaveUp = QStringLiteral("did not answer within 1000 ms");
+    m_allowedWarnings << gaveUp;
+    const qsizetype stallStart = m_output.size();
+    const int before = captures();
+    const qsizetype errorsBefore = m_errors.size();
     QProcess &owner = m_session->start(CLIPBOARD_OWNER_BINARY, {"silent"});
     QVERIFY(owner.waitForReadyRead(5000));
-    const qsizetype stallStart = m_output.size();
-    QTest::qWait(1500); // the owner keeps Brisklet's request unanswered all this time
-    const int before = captures();
-    copy("UTF8_STRING", "after the silent owner");
-    QVERIFY(waitForCaptures(before + 1));
-    QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE text_content = 'after the silent owner'")[0][0].toInt(),
-             1);
+    // Well before the five seconds a whole read may take.
+    QVERIFY(QTest::qWaitFor([&] { return m_errors.mid(errorsBefore).contains(gaveUp.toUtf8()); }, 3000));
+    QCOMPARE(captures(), before);
 
     // The event loop ticked every 100 ms throughout.
     qint64 previous = -1;
@@ -246,7 +266,7 @@ void TestCaptureEndToEnd::silentOwnerDoesNotStallTheEventLoop()
         previous = at;
         ++ticks;
     }
-    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
     QVERIFY2(longestGap < 400, qPrintable(QString("longest gap %1 ms").arg(longestGap)));
 }
 

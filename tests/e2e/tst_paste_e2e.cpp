@@ -32,7 +32,7 @@ private slots:
 void TestPasteEndToEnd::pasteTypesTheItemIntoTheFocusedField()
 {
     StoreFixture fixture;
-    fixture.open().insertItem(textItem("chosen", "pasted by Brisklet", 1700000000)).value();
+    fixture.open();
     QTemporaryDir settingsDir;
     QSettings settings(settingsDir.filePath("Brisklet.conf"), QSettings::IniFormat);
     x11::X11Pasteboard pasteboard;
@@ -43,6 +43,10 @@ void TestPasteEndToEnd::pasteTypesTheItemIntoTheFocusedField()
     SystemClock clock;
     QVERIFY(pasteboard.isWatching());
     QVERIFY(permission.isGranted()); // Xvfb offers XTEST
+    // The item comes from a real copy, so a recapture of our own paste would meet a
+    // real content hash.
+    QCOMPARE(session->run("xclip", {"-selection", "clipboard"}, "pasted by Brisklet"), 0);
+    QVERIFY(QTest::qWaitFor([&] { return pasteboard.changeCount() > 0; }, 5000));
 
     QProcess &target = session->start(PASTE_TARGET_BINARY, {});
     QByteArray typed;
@@ -53,14 +57,17 @@ void TestPasteEndToEnd::pasteTypesTheItemIntoTheFocusedField()
     FakeRecognizer recognizer;
     ClipboardPanelModel model(
         {fixture.store(), pasteboard, workspace, settings, scheduler, clock, input, permission, recognizer});
-    QCOMPARE(model.selectedItemID(), QString("chosen"));
+    QCOMPARE(model.items().size(), 1); // captured at start
+    int captures = 0;
+    connect(&model, &ClipboardPanelModel::itemCaptured, this, [&] { ++captures; });
     QVERIFY(model.copySelectedItemToPasteboard());
     model.postPasteKeystroke();
     QVERIFY(QTest::qWaitFor([&] { return typed.contains("text: pasted by Brisklet"); }, 5000));
 
-    // Several polls later the paste has not come back as a new item.
-    QTest::qWait(1500);
+    // The poll saw our own change go by and captured nothing.
+    QVERIFY(QTest::qWaitFor([&] { return model.pasteboardChangeCount() == pasteboard.changeCount(); }, 5000));
     QCOMPARE(model.ignoredPasteboardChangeCount(), std::nullopt);
+    QCOMPARE(captures, 0);
     QCOMPARE(fixture.store().recentItems(10).value().size(), 1);
     QCOMPARE(model.items().first().lastUsedAt.has_value(), true);
 }

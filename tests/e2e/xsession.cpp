@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "xsession.h"
 
+#include <QRegularExpression>
+
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -94,6 +96,52 @@ int XSession::run(const QString &program, const QStringList &arguments, const QB
         return -1;
     }
     return process.exitCode();
+}
+
+QByteArray XSession::output(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return process.readAllStandardOutput();
+}
+
+QString XSession::activeWindowClass()
+{
+    // _NET_ACTIVE_WINDOW(WINDOW): window id # 0x600005
+    const QByteArray active =
+        output(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    const qsizetype hash = active.indexOf('#');
+    if (hash < 0)
+        return {};
+    const QString window = QString::fromLatin1(active.mid(hash + 1).trimmed().split(',').first());
+    // WM_CLASS(STRING) = "paste_target", "Paste_target"
+    const QString wmClass =
+        QString::fromUtf8(output(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_CLASS")}));
+    const QStringList parts = wmClass.split(QLatin1Char('"'));
+    return parts.size() >= 4 ? parts[3] : QString();
+}
+
+QStringList unexpectedWarnings(const QByteArray &standardError, const QStringList &allowedPatterns)
+{
+    static const QStringList machineNoise{
+        QStringLiteral("^QStandardPaths: XDG_RUNTIME_DIR not set"),
+        QStringLiteral("^QStandardPaths: wrong permissions on runtime directory"),
+    };
+    QList<QRegularExpression> allowed;
+    for (const QString &pattern : machineNoise + allowedPatterns)
+        allowed << QRegularExpression(pattern);
+    QStringList unexpected;
+    for (const QString &line : QString::fromUtf8(standardError).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (std::none_of(allowed.begin(), allowed.end(),
+                         [&](const QRegularExpression &re) { return re.match(line).hasMatch(); }))
+            unexpected << line;
+    }
+    return unexpected;
 }
 
 } // namespace brisklet::test

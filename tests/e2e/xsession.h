@@ -35,10 +35,20 @@ public:
     int run(const QString &program, const QStringList &arguments, const QByteArray &input = {},
             std::optional<QProcessEnvironment> environment = std::nullopt);
 
+    // Runs a program to its end (at most 10 s) and returns what it printed.
+    QByteArray output(const QString &program, const QStringList &arguments);
+    // The class (second WM_CLASS string) of the active window; empty when none.
+    QString activeWindowClass();
+
 private:
     std::unique_ptr<QProcess> m_server;
     std::vector<std::unique_ptr<QProcess>> m_processes;
     QString m_display;
 };
+
+// The lines of a program's standard error that nobody expected: everything but the
+// noise of the test machine itself (no runtime directory, no session bus) and the
+// patterns a test allows.
+QStringList unexpectedWarnings(const QByteArray &standardError, const QStringList &allowedPatterns = {});
 
 } // namespace brisklet::test

@@ -19,6 +19,16 @@ SortKey sortKey(const ClipboardItem &item)
     return {item.isPinned, item.isPinned ? item.pinnedAt.value_or(item.createdAt) : item.createdAt, item.createdAt};
 }
 
+// The matching rows from a plain scan, put in list order here rather than by the
+// store's own ORDER BY, so that a wrong order in the store's SQL cannot pass.
+QList<ClipboardItem> referenceList(ClipboardStore &store, const QString &query)
+{
+    QList<ClipboardItem> items = store.referenceSearchItems(query, -1).value();
+    std::stable_sort(items.begin(), items.end(),
+                     [](const ClipboardItem &a, const ClipboardItem &b) { return sortKey(a) > sortKey(b); });
+    return items;
+}
+
 // Rows equal in every sort key may come in any order, so `actual` must be a prefix of
 // `full` (the complete reference list) up to the order of such ties.
 void compareUpToTies(const QList<ClipboardItem> &actual, const QList<ClipboardItem> &full, int limit,
@@ -144,7 +154,7 @@ void TestSearchDifferential::recentListMatchesPlainScan()
 {
     auto &store = m_fixture.store();
     // The full list by a plain scan of the table, sorted in full.
-    const auto full = store.referenceSearchItems(QString(), 100000).value();
+    const auto full = referenceList(store, QString());
     RawDatabase db(m_fixture.databasePath());
     const QVariant live = db.scalar("SELECT count(*) FROM clipboard_items NOT INDEXED WHERE is_deleted = 0");
     QCOMPARE(full.size(), live.toInt());
@@ -174,7 +184,7 @@ void TestSearchDifferential::searchMatchesReference()
     store.setSearchTuning({headInstructions, candidateLimit, scanInstructions});
     QVERIFY(m_queries.size() > 400);
     for (const QString &query : std::as_const(m_queries)) {
-        const auto full = store.referenceSearchItems(query, 100000).value();
+        const auto full = referenceList(store, query);
         for (const int limit : {100, 3}) {
             compareUpToTies(store.searchItems(query, limit).value(), full, limit,
                             QString("'%1' limit %2").arg(query).arg(limit));

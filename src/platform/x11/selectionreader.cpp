@@ -288,8 +288,11 @@ private:
             if (!waitForEvents(replyBy) && Clock::now() >= replyBy)
                 break;
         }
-        if (!m_selectionNotify || superseded()) {
-            qCDebug(lcSelection) << "clipboard owner did not answer for" << m_x.atomName(target);
+        if (superseded())
+            return std::nullopt;
+        if (!m_selectionNotify) {
+            qCWarning(lcSelection).nospace() << "the clipboard owner did not answer within " << replyTimeout.count()
+                                             << " ms for " << m_x.atomName(target) << "; that format is not read";
             return std::nullopt;
         }
         if (m_selectionNotify->property == XCB_NONE)
