@@ -253,7 +253,6 @@ void TestPanelModel::settingsPersistAndLoad()
     if (!key.isEmpty())
         h.settings.setValue(key, stored);
     h.settings.sync();
-    QSettings reread(h.settings.fileName(), QSettings::IniFormat);
     auto &model = h.start();
     const QString property = key.isEmpty() ? "deduplicateEntries" : key.mid(QString("settings.").size());
     QCOMPARE(model.property(property.toLatin1()), loaded);
@@ -263,6 +262,17 @@ void TestPanelModel::settingsPersistAndLoad()
     QVERIFY(model.setProperty(property.toLatin1(), changed));
     h.start();
     QCOMPARE(h.model->property(property.toLatin1()), changed);
+    // And it reached the file: another reader of it loads the same value.
+    h.settings.sync();
+    QSettings reread(h.settings.fileName(), QSettings::IniFormat);
+    const PanelSettings fromDisk(reread);
+    const QVariant onDisk = property == "autoCleanupInterval"  ? QVariant(rawValue(fromDisk.autoCleanupInterval()))
+                            : property == "deduplicateEntries" ? QVariant(fromDisk.deduplicateEntries())
+                            : property == "automaticallyChecksForUpdates"
+                                ? QVariant(fromDisk.automaticallyChecksForUpdates())
+                            : property == "usesTwoRowClipboardLayout" ? QVariant(fromDisk.usesTwoRowClipboardLayout())
+                                                                      : QVariant(fromDisk.showDockIcon());
+    QCOMPARE(onDisk, changed);
 }
 
 void TestPanelModel::loadingNeverWrites()
