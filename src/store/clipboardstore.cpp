@@ -3,8 +3,8 @@
 #include "clipboardstore.h"
 
 #include "migrations.h"
+#include "recordcolumns.h"
 #include "sqlite.h"
-#include "storerows.h"
 #include "storesql.h"
 
 #include <QDir>
@@ -57,89 +57,11 @@ Result<void> createPrivateFile(const QString &path)
     return posixError(QStringLiteral("Could not create"), path);
 }
 
-constexpr const char *recordColumns =
-    "id, created_at, last_used_at, pinned_at, type, source_app, text_content, content_hash, "
-    "is_pinned, is_deleted, width, height, size_bytes, file_urls, image_path, thumbnail_path, "
-    "image_text, image_text_status, image_text_updated_at, image_text_recognition_revision";
-
-constexpr const char *insertSQL =
-    "INSERT INTO clipboard_items (id, created_at, last_used_at, pinned_at, type, source_app, "
-    "text_content, content_hash, is_pinned, is_deleted, width, height, size_bytes, file_urls, "
-    "image_path, thumbnail_path, image_text, image_text_status, image_text_updated_at, "
-    "image_text_recognition_revision) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-    "?, ?, ?)";
-
-constexpr const char *updateSQL =
-    "UPDATE clipboard_items SET created_at = ?2, last_used_at = ?3, pinned_at = ?4, type = ?5, "
-    "source_app = ?6, text_content = ?7, content_hash = ?8, is_pinned = ?9, is_deleted = ?10, "
-    "width = ?11, height = ?12, size_bytes = ?13, file_urls = ?14, image_path = ?15, "
-    "thumbnail_path = ?16, image_text = ?17, image_text_status = ?18, "
-    "image_text_updated_at = ?19, image_text_recognition_revision = ?20 WHERE id = ?1";
-
-// Binds the twenty columns in the order of recordColumns, as parameters 1 to 20.
-void bindRecord(sql::Statement &statement, const ClipboardItemRecord &r)
-{
-    statement.bind(1, r.id)
-        .bind(2, r.createdAt)
-        .bind(3, r.lastUsedAt)
-        .bind(4, r.pinnedAt)
-        .bind(5, r.type)
-        .bind(6, r.sourceApp)
-        .bind(7, r.textContent)
-        .bind(8, r.contentHash)
-        .bind(9, r.isPinned)
-        .bind(10, r.isDeleted)
-        .bind(11, r.width)
-        .bind(12, r.height)
-        .bind(13, r.sizeBytes)
-        .bind(14, r.fileURLsJSON)
-        .bind(15, r.imagePath)
-        .bind(16, r.thumbnailPath)
-        .bind(17, r.imageText)
-        .bind(18, r.imageTextStatus)
-        .bind(19, r.imageTextUpdatedAt)
-        .bind(20, r.imageTextRecognitionRevision);
-}
-
-std::optional<int> optionalInt(const sql::Statement &s, int column)
-{
-    if (s.isNull(column))
-        return std::nullopt;
-    return static_cast<int>(s.int64(column));
-}
-
 } // namespace
 
 qint64 wholeSecondsSince1970(const QDateTime &date)
 {
     return date.toMSecsSinceEpoch() / 1000; // integer division truncates toward zero
-}
-
-// Reads a record from a row by column name, so the table's physical order is irrelevant.
-ClipboardItemRecord readRecord(const sql::Statement &s)
-{
-    ClipboardItemRecord r;
-    r.id = s.text(s.columnIndex("id"));
-    r.createdAt = s.int64(s.columnIndex("created_at"));
-    r.lastUsedAt = s.optionalInt64(s.columnIndex("last_used_at"));
-    r.pinnedAt = s.optionalInt64(s.columnIndex("pinned_at"));
-    r.type = s.text(s.columnIndex("type"));
-    r.sourceApp = s.optionalText(s.columnIndex("source_app"));
-    r.textContent = s.optionalText(s.columnIndex("text_content"));
-    r.contentHash = s.text(s.columnIndex("content_hash"));
-    r.isPinned = s.int64(s.columnIndex("is_pinned")) != 0;
-    r.isDeleted = s.int64(s.columnIndex("is_deleted")) != 0;
-    r.width = optionalInt(s, s.columnIndex("width"));
-    r.height = optionalInt(s, s.columnIndex("height"));
-    r.sizeBytes = s.optionalInt64(s.columnIndex("size_bytes"));
-    r.fileURLsJSON = s.optionalText(s.columnIndex("file_urls"));
-    r.imagePath = s.optionalText(s.columnIndex("image_path"));
-    r.thumbnailPath = s.optionalText(s.columnIndex("thumbnail_path"));
-    r.imageText = s.optionalText(s.columnIndex("image_text"));
-    r.imageTextStatus = s.text(s.columnIndex("image_text_status"));
-    r.imageTextUpdatedAt = s.optionalInt64(s.columnIndex("image_text_updated_at"));
-    r.imageTextRecognitionRevision = optionalInt(s, s.columnIndex("image_text_recognition_revision"));
-    return r;
 }
 
 Result<QUrl> ClipboardStore::defaultDatabaseURL()
@@ -242,7 +164,7 @@ Result<std::optional<ClipboardItemRecord>> ClipboardStore::latestRecordWithConte
 
 Result<void> ClipboardStore::insertRecord(const ClipboardItemRecord &record)
 {
-    auto insert = m_db->cached(insertSQL);
+    auto insert = m_db->cached(insertRecordSQL());
     if (!insert)
         return insert.error();
     bindRecord(**insert, record);
@@ -251,7 +173,7 @@ Result<void> ClipboardStore::insertRecord(const ClipboardItemRecord &record)
 
 Result<void> ClipboardStore::updateRecord(const ClipboardItemRecord &record)
 {
-    auto update = m_db->cached(updateSQL);
+    auto update = m_db->cached(updateRecordSQL());
     if (!update)
         return update.error();
     bindRecord(**update, record);

@@ -3,8 +3,8 @@
 // Listing, search, per-item updates, deletion and the orphaned-file sweep.
 #include "clipboardstore.h"
 
+#include "recordcolumns.h"
 #include "sqlite.h"
-#include "storerows.h"
 #include "storesql.h"
 
 #include <QDir>
