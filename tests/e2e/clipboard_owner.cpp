@@ -3,17 +3,94 @@
 // Test helper that owns the X11 clipboard in ways real applications do:
 //   clipboard_owner secret TEXT   offers TEXT marked as a password manager's secret
 //   clipboard_owner silent        takes the clipboard and never answers a request
-// Prints "owning" once it owns the clipboard, then runs until killed.
+//   clipboard_owner slow-hint TEXT   offers TEXT and a password manager's hint, and
+//                                    answers the hint only after 1.5 s
+//   clipboard_owner refused-hint TEXT   offers TEXT and the hint, and refuses the hint
+// Prints "owning" once it owns the clipboard, then runs until killed; the hint modes
+// also print "served <target>" or "refused <target>" for every request they answer.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+namespace {
+
+xcb_atom_t intern(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+    free(reply);
+    return atom;
+}
+
+// An owner written on bare XCB, so that it can answer late or refuse.
+int serveWithHint(const char *text, bool slowHint)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t clipboard = intern(c, "CLIPBOARD");
+    const xcb_atom_t targets = intern(c, "TARGETS");
+    const xcb_atom_t utf8 = intern(c, "UTF8_STRING");
+    const xcb_atom_t hint = intern(c, "x-kde-passwordManagerHint");
+    xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    std::printf("owning\n");
+    std::fflush(stdout);
+    while (xcb_generic_event_t *event = xcb_wait_for_event(c)) {
+        if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+            const auto *request = reinterpret_cast<xcb_selection_request_event_t *>(event);
+            xcb_atom_t property = request->property;
+            const char *name = "other";
+            if (request->target == targets) {
+                const xcb_atom_t offered[] = {targets, utf8, hint};
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32, 3,
+                                    offered);
+                name = "TARGETS";
+            } else if (request->target == utf8) {
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, utf8, 8,
+                                    uint32_t(strlen(text)), text);
+                name = "UTF8_STRING";
+            } else if (request->target == hint && slowHint) {
+                usleep(1500 * 1000);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_STRING, 8, 6,
+                                    "secret");
+                name = "x-kde-passwordManagerHint";
+            } else {
+                property = XCB_NONE; // refused
+                name = request->target == hint ? "x-kde-passwordManagerHint" : "other";
+            }
+            xcb_selection_notify_event_t notify{};
+            notify.response_type = XCB_SELECTION_NOTIFY;
+            notify.time = request->time;
+            notify.requestor = request->requestor;
+            notify.selection = request->selection;
+            notify.target = request->target;
+            notify.property = property;
+            xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
+            xcb_flush(c);
+            std::printf("%s %s\n", property == XCB_NONE ? "refused" : "served", name);
+            std::fflush(stdout);
+        }
+        free(event);
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && (qstrcmp(argv[1], "slow-hint") == 0 || qstrcmp(argv[1], "refused-hint") == 0))
+        return serveWithHint(argv[2], qstrcmp(argv[1], "slow-hint") == 0);
     if (argc >= 2 && qstrcmp(argv[1], "silent") == 0) {
         xcb_connection_t *c = xcb_connect(nullptr, nullptr);
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;

@@ -49,6 +49,8 @@ private slots:
     void imageBecomesPngAndThumbnail();
     void secretLeavesNoTrace();
     void silentOwnerDoesNotStallTheEventLoop();
+    void unreadableSecretHintKeepsTheTextOut_data();
+    void unreadableSecretHintKeepsTheTextOut();
 
 private:
     void copy(const QByteArray &target, const QByteArray &data);
@@ -236,6 +238,40 @@ void TestCaptureEndToEnd::secretLeavesNoTrace()
     QFile database(m_data.filePath("brisklet.sqlite"));
     QVERIFY(database.open(QIODevice::ReadOnly));
     QVERIFY(!database.readAll().contains("hunter2"));
+}
+
+void TestCaptureEndToEnd::unreadableSecretHintKeepsTheTextOut_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("readerSays"); // the warning the reader gives, if any
+    QTest::newRow("hint answered too late") << "slow-hint"
+                                            << "did not answer within 1000 ms for x-kde-passwordManagerHint";
+    QTest::newRow("hint refused") << "refused-hint" << QString();
+}
+
+void TestCaptureEndToEnd::unreadableSecretHintKeepsTheTextOut()
+{
+    // An owner that offers the password manager's hint but does not let it be read as
+    // "not secret" is treated as a secret: its text is never even asked for.
+    QFETCH(QString, mode);
+    QFETCH(QString, readerSays);
+    if (!readerSays.isEmpty())
+        m_allowedWarnings << readerSays;
+    const qsizetype errorsBefore = m_errors.size();
+    QProcess &owner = m_session->start(CLIPBOARD_OWNER_BINARY, {mode, "s3cret-passphrase"});
+    QByteArray served;
+    connect(&owner, &QProcess::readyReadStandardOutput, this, [&] { served += owner.readAllStandardOutput(); });
+    QVERIFY(QTest::qWaitFor([&] { return served.contains("x-kde-passwordManagerHint"); }, 5000));
+    if (!readerSays.isEmpty())
+        QVERIFY(QTest::qWaitFor([&] { return m_errors.mid(errorsBefore).contains(readerSays.toUtf8()); }, 3000));
+    // A later copy is read after the owner's content: once it is stored, that was seen.
+    const int before = captures();
+    copy("UTF8_STRING", "after the hint");
+    QVERIFY(waitForCaptures(before + 1));
+    QCOMPARE(captures(), before + 1);
+    QVERIFY2(!served.contains("served UTF8_STRING"), served.constData());
+    QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE text_content LIKE '%s3cret%'")[0][0].toInt(), 0);
+    owner.disconnect(this);
 }
 
 void TestCaptureEndToEnd::silentOwnerDoesNotStallTheEventLoop()

@@ -205,7 +205,10 @@ private:
             const auto hint = convert(m_x.atom("x-kde-passwordManagerHint"));
             if (superseded())
                 return;
-            snapshot.concealed = hint && hint->trimmed() == "secret";
+            // Fail closed: an owner that offers the hint is a password manager, and
+            // only a hint read as something other than "secret" lets its text in. One
+            // that answers too late or refuses is kept out like a secret.
+            snapshot.concealed = !hint || hint->trimmed() == "secret";
         }
         if (!snapshot.concealed)
             readContent(targets, snapshot);
@@ -291,7 +294,7 @@ private:
         if (superseded())
             return std::nullopt;
         if (!m_selectionNotify) {
-            qCWarning(lcSelection).nospace() << "the clipboard owner did not answer within " << replyTimeout.count()
+            qCWarning(lcSelection).nospace().noquote() << "the clipboard owner did not answer within " << replyTimeout.count()
                                              << " ms for " << m_x.atomName(target) << "; that format is not read";
             return std::nullopt;
         }
