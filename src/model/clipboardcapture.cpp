@@ -129,7 +129,9 @@ std::optional<NewClipboardItem> ClipboardCapture::makeNewClipboardItem()
     const std::optional<QString> string = m_pasteboard.readString();
     if (!string)
         return std::nullopt;
-    const QString text = trimmedWhitespaceAndNewlines(*string);
+    // NUL characters are dropped: SQLite's text matching (LIKE, the trigram index)
+    // stops at the first one, so the words after it could never be found.
+    const QString text = trimmedWhitespaceAndNewlines(QString(*string).remove(QChar(u'\0')));
     if (text.isEmpty())
         return std::nullopt;
     item.id = newItemID();

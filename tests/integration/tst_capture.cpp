@@ -47,6 +47,9 @@ void TestCapture::textKinds_data()
     QTest::newRow("snippet keeps CRLF") << "a = 1\r\nb = 2\n" << int(ClipboardItemType::code) << "a = 1\r\nb = 2";
     QTest::newRow("white space only") << " \n\t \r\n" << -1 << "";
     QTest::newRow("empty") << "" << -1 << "";
+    QTest::newRow("NUL bytes dropped") << QString::fromUtf16(u"before\0after\0", 13) << int(ClipboardItemType::text)
+                                       << "beforeafter";
+    QTest::newRow("only NUL bytes") << QString::fromUtf16(u"\0\0", 2) << -1 << "";
 }
 
 void TestCapture::textKinds()
@@ -73,6 +76,9 @@ void TestCapture::textKinds()
     QCOMPARE(items[0].id.size(), 36);
     QCOMPARE(items[0].id, items[0].id.toLower());
     QCOMPARE(h.model->selectedItemID(), items[0].id);
+    // Search sees the whole text.
+    h.model->setSearchText(stored.right(4));
+    QCOMPARE(h.model->items().size(), 1);
 }
 
 void TestCapture::fileReferencesWinOverImageAndText()
