@@ -7,6 +7,7 @@
 #include <QList>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 namespace brisklet {
@@ -21,6 +22,15 @@ struct PreparedImage {
     QImage image;
     QByteArray png;
 };
+// Loads only a regular file (never a FIFO or device, whatever a link points to) of at
+// most maximumImageFileBytes, giving up after 3 s (a stalled network mount).
 PreparedImage prepareImageFile(const QString &path);
+
+inline constexpr qint64 maximumImageFileBytes = 256 * 1024 * 1024;
+
+// The whole content of a regular file of at most `maximumBytes`, read away from the
+// caller; nullopt when the path is no regular file, is larger, cannot be read, or the
+// read takes longer than `deadline`.
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 maximumBytes, std::chrono::milliseconds deadline);
 
 } // namespace brisklet

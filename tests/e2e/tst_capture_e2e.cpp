@@ -5,9 +5,12 @@
 #include "integration/storetestsupport.h"
 #include "xsession.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace brisklet::test;
 
@@ -49,6 +52,8 @@ private slots:
     void imageBecomesPngAndThumbnail();
     void secretLeavesNoTrace();
     void silentOwnerDoesNotStallTheEventLoop();
+    void fifoNamedLikeAnImageDoesNotStopCapture();
+    void truncatedBmpIsNotStored();
     void unreadableSecretHintKeepsTheTextOut_data();
     void unreadableSecretHintKeepsTheTextOut();
 
@@ -272,6 +277,45 @@ void TestCaptureEndToEnd::unreadableSecretHintKeepsTheTextOut()
     QVERIFY2(!served.contains("served UTF8_STRING"), served.constData());
     QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE text_content LIKE '%s3cret%'")[0][0].toInt(), 0);
     owner.disconnect(this);
+}
+
+void TestCaptureEndToEnd::fifoNamedLikeAnImageDoesNotStopCapture()
+{
+    // A FIFO called photo.png: opening it for its preview would wait for a writer
+    // forever, and with it every later copy.
+    const QString fifo = m_files.filePath("photo.png");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int before = captures();
+    copy("text/uri-list", QUrl::fromLocalFile(fifo).toEncoded() + "\r\n");
+    QVERIFY(waitForCaptures(before + 1));
+    const auto found = rows("SELECT text_content, image_path FROM clipboard_items WHERE type = 'file' AND "
+                            "text_content = 'photo.png'");
+    QCOMPARE(found, (QList<QVariantList>{{QString("photo.png"), QVariant()}})); // listed, without a preview
+    copy("UTF8_STRING", "after the fifo");
+    QVERIFY(waitForCaptures(before + 2));
+}
+
+void TestCaptureEndToEnd::truncatedBmpIsNotStored()
+{
+    // A BMP whose header promises 5600x5600 pixels and whose data is 100 bytes long.
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(picture.save(&buffer, "BMP"));
+    for (int i = 0; i < 4; ++i) {
+        data[18 + i] = char((5600 >> (8 * i)) & 0xff);
+        data[22 + i] = char((5600 >> (8 * i)) & 0xff);
+    }
+    const int imagesBefore = rows("SELECT count(*) FROM clipboard_items WHERE type = 'image'")[0][0].toInt();
+    copy("image/bmp", data.left(100));
+    // The next copy is read after it: once that is stored, the BMP was seen.
+    const int before = captures();
+    copy("UTF8_STRING", "after the bmp");
+    QVERIFY(waitForCaptures(before + 1));
+    QCOMPARE(captures(), before + 1);
+    QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE type = 'image'")[0][0].toInt(), imagesBefore);
 }
 
 void TestCaptureEndToEnd::silentOwnerDoesNotStallTheEventLoop()

@@ -237,7 +237,7 @@ private:
         }
         if (const QByteArray imageTarget = preferredImageTarget(targets); !imageTarget.isEmpty()) {
             if (const auto data = convert(m_x.atom(imageTarget.constData())))
-                snapshot.image = QImage::fromData(*data);
+                snapshot.image = decodeImage(*data);
             if (!snapshot.image.isNull()) {
                 // Encoding a large screenshot takes hundreds of milliseconds: here,
                 // not on the main thread.
@@ -294,8 +294,9 @@ private:
         if (superseded())
             return std::nullopt;
         if (!m_selectionNotify) {
-            qCWarning(lcSelection).nospace().noquote() << "the clipboard owner did not answer within " << replyTimeout.count()
-                                             << " ms for " << m_x.atomName(target) << "; that format is not read";
+            qCWarning(lcSelection).nospace().noquote()
+                << "the clipboard owner did not answer within " << replyTimeout.count() << " ms for "
+                << m_x.atomName(target) << "; that format is not read";
             return std::nullopt;
         }
         if (m_selectionNotify->property == XCB_NONE)

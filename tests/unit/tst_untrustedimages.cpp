@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+//
+// Images and files named by other applications' clipboard content are untrusted: a
+// short BMP, a header promising a huge image, a FIFO or an oversized file must never
+// turn into pixels nobody sent, a memory spike or a read that never ends.
+#include "platform/filepreview.h"
+#include "platform/imageencoding.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace brisklet;
+
+namespace {
+
+QByteArray bmp(const QImage &image)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return data;
+}
+
+// A BMP's header with the width and height changed, the pixel data as it was.
+QByteArray withDimensions(QByteArray data, qint32 width, qint32 height)
+{
+    for (int i = 0; i < 4; ++i) {
+        data[18 + i] = char((width >> (8 * i)) & 0xff);
+        data[22 + i] = char((height >> (8 * i)) & 0xff);
+    }
+    return data;
+}
+
+} // namespace
+
+class TestUntrustedImages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decodeImage_data();
+    void decodeImage();
+    void readRegularFile_data();
+    void readRegularFile();
+};
+
+void TestUntrustedImages::decodeImage_data()
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QByteArray whole = bmp(picture);
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QSize>("expected"); // an invalid size: refused
+    QTest::newRow("whole BMP") << whole << QSize(64, 48);
+    QTest::newRow("BMP cut in half") << whole.left(whole.size() / 2) << QSize();
+    QTest::newRow("BMP one byte short") << whole.chopped(1) << QSize();
+    QTest::newRow("header promises 5600x5600, 100 bytes") << withDimensions(whole, 5600, 5600).left(100) << QSize();
+    QTest::newRow("header promises 10000x6000 (60 MP)") << withDimensions(whole, 10000, 6000) << QSize();
+    QTest::newRow("top-down BMP, whole") << withDimensions(whole, 64, -48) << QSize(64, 48);
+    QTest::newRow("not an image") << QByteArray("BMxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx") << QSize();
+    QTest::newRow("empty") << QByteArray() << QSize();
+}
+
+void TestUntrustedImages::decodeImage()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QSize, expected);
+    const QImage image = brisklet::decodeImage(data);
+    QCOMPARE(image.isNull() ? QSize() : image.size(), expected);
+}
+
+void TestUntrustedImages::readRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("regular file") << "file" << true;
+    QTest::newRow("FIFO without a writer") << "fifo" << false;
+    QTest::newRow("link to a FIFO") << "link-to-fifo" << false;
+    QTest::newRow("device") << "device" << false;
+    QTest::newRow("directory") << "directory" << false;
+    QTest::newRow("larger than allowed") << "large" << false;
+    QTest::newRow("missing") << "missing" << false;
+}
+
+void TestUntrustedImages::readRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    QString path = dir.filePath("photo.png");
+    const QByteArray content(1000, 'x');
+    if (kind == "file" || kind == "large") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    } else if (kind == "fifo" || kind == "link-to-fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
+        if (kind == "fifo")
+            path = dir.filePath("pipe");
+        else
+            QVERIFY(QFile::link(dir.filePath("pipe"), path));
+    } else if (kind == "device") {
+        path = "/dev/zero";
+    } else if (kind == "directory") {
+        path = dir.path();
+    }
+    const qint64 limit = kind == "large" ? 999 : 1000;
+    // A FIFO opened for reading would block until a writer came; the deadline is long
+    // so that only a refusal, never the deadline, can pass this.
+    const auto bytes = brisklet::readRegularFile(path, limit, std::chrono::seconds(30));
+    QCOMPARE(bytes.has_value(), read);
+    if (read)
+        QCOMPARE(*bytes, content);
+}
+
+QTEST_GUILESS_MAIN(TestUntrustedImages)
+#include "tst_untrustedimages.moc"
