@@ -17,7 +17,8 @@ public:
     // One press and release of the platform's paste chord (Ctrl+V); does nothing when
     // synthetic input is not possible.
     virtual void postPasteKeystroke() = 0;
-    // A left click (press and release) at a desktop position.
+    // A left click (press and release) at a desktop position in device-independent
+    // pixels; does nothing when synthetic input is not possible.
     virtual void clickAt(QPointF position) = 0;
 };
 

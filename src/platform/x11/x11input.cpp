@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "x11input.h"
 
+#include "desktopscale.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -24,16 +26,16 @@ bool hasXTest(::Display *display)
 
 } // namespace
 
-struct X11InputSynthesizer::Display {
+struct XlibDisplay {
     ::Display *handle = XOpenDisplay(nullptr);
-    ~Display()
+    ~XlibDisplay()
     {
         if (handle)
             XCloseDisplay(handle);
     }
 };
 
-X11InputSynthesizer::X11InputSynthesizer() : m_display(std::make_unique<Display>()) {}
+X11InputSynthesizer::X11InputSynthesizer() : m_display(std::make_unique<XlibDisplay>()) {}
 
 X11InputSynthesizer::~X11InputSynthesizer() = default;
 
@@ -58,18 +60,24 @@ void X11InputSynthesizer::clickAt(QPointF position)
     ::Display *display = m_display->handle;
     if (!hasXTest(display))
         return;
-    XTestFakeMotionEvent(display, -1, int(position.x()), int(position.y()), CurrentTime);
+    const QPoint device = toDevicePixels(position);
+    XTestFakeMotionEvent(display, -1, device.x(), device.y(), CurrentTime);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XFlush(display);
 }
 
-X11InputPermission::X11InputPermission()
+X11InputPermission::X11InputPermission() : m_display(std::make_unique<XlibDisplay>()) {}
+
+X11InputPermission::~X11InputPermission() = default;
+
+bool X11InputPermission::isGranted() const
 {
-    ::Display *display = XOpenDisplay(nullptr);
-    m_granted = hasXTest(display);
-    if (display)
-        XCloseDisplay(display);
+    // Asked anew every time: a display that was not there at start (Brisklet started
+    // before the session's X server was ready) is connected to when it is.
+    if (!m_display->handle)
+        m_display->handle = XOpenDisplay(nullptr);
+    return hasXTest(m_display->handle);
 }
 
 void X11InputPermission::openSettings()

@@ -9,6 +9,9 @@
 namespace brisklet::x11 {
 
 // Ctrl+V through the XTEST extension, on a display connection of its own.
+// A connection of Xlib's own, for XTEST.
+struct XlibDisplay;
+
 class X11InputSynthesizer final : public InputSynthesizer {
 public:
     X11InputSynthesizer();
@@ -17,8 +20,7 @@ public:
     void clickAt(QPointF position) override;
 
 private:
-    struct Display;
-    std::unique_ptr<Display> m_display;
+    std::unique_ptr<XlibDisplay> m_display;
 };
 
 // Synthetic input is possible when the X server offers XTEST. The settings page is
@@ -26,11 +28,13 @@ private:
 class X11InputPermission final : public InputPermission {
 public:
     X11InputPermission();
-    bool isGranted() const override { return m_granted; }
+    ~X11InputPermission() override;
+    // Asks the X server each time.
+    bool isGranted() const override;
     void openSettings() override;
 
 private:
-    bool m_granted = false;
+    std::unique_ptr<XlibDisplay> m_display;
 };
 
 } // namespace brisklet::x11

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "x11pointermonitor.h"
 
+#include "desktopscale.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -54,10 +56,7 @@ QPointF X11PointerMonitor::pointerPosition() const
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned int buttons = 0;
     XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &buttons);
-    // X reports device pixels; the overlay works in device-independent ones.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-    return QPointF(rootX / ratio, rootY / ratio);
+    return toIndependentPixels(QPoint(rootX, rootY));
 }
 
 void X11PointerMonitor::setGlobalMouseHandler(Handler handler)
