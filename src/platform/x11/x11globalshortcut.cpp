@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "x11globalshortcut.h"
 
+#include "xcbsupport.h"
+
 #include <QSocketNotifier>
 
 #include <X11/Xlib.h>
@@ -62,6 +64,10 @@ X11GlobalShortcut::X11GlobalShortcut() : m_connection(std::make_unique<Connectio
         return;
     m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(m_connection->display), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readEvents(); });
+    m_drain = std::make_unique<QueuedDrain>([this] {
+        if (XQLength(m_connection->display) > 0)
+            readEvents();
+    });
 }
 
 X11GlobalShortcut::~X11GlobalShortcut()
@@ -105,6 +111,8 @@ bool X11GlobalShortcut::setShortcut(const QKeySequence &sequence, std::function<
 
     // A combination another program holds makes XGrabKey fail with BadAccess.
     XSync(display, False);
+    if (m_drain)
+        m_drain->schedule(); // the sync may have queued key events
     static bool failed;
     failed = false;
     auto *previous = XSetErrorHandler([](::Display *d, XErrorEvent *e) {
@@ -114,6 +122,8 @@ bool X11GlobalShortcut::setShortcut(const QKeySequence &sequence, std::function<
     for (const unsigned int variant : lockVariants)
         XGrabKey(display, keycode, modifiers | variant, DefaultRootWindow(display), True, GrabModeAsync, GrabModeAsync);
     XSync(display, False);
+    if (m_drain)
+        m_drain->schedule(); // the sync may have queued key events
     XSetErrorHandler(previous);
     m_keycode = keycode;
     m_modifiers = modifiers;

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "x11pointermonitor.h"
 
+#include "xcbsupport.h"
+
 #include "desktopscale.h"
 
 #include <QGuiApplication>
@@ -43,6 +45,10 @@ X11PointerMonitor::X11PointerMonitor() : m_connection(std::make_unique<Connectio
     XFlush(display);
     m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readEvents(); });
+    m_drain = std::make_unique<QueuedDrain>([this] {
+        if (XQLength(m_connection->display) > 0)
+            readEvents();
+    });
 }
 
 X11PointerMonitor::~X11PointerMonitor() = default;
@@ -56,6 +62,8 @@ QPointF X11PointerMonitor::pointerPosition() const
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned int buttons = 0;
     XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &buttons);
+    if (m_drain)
+        m_drain->schedule(); // the reply wait may have queued raw events
     return toIndependentPixels(QPoint(rootX, rootY));
 }
 

@@ -39,15 +39,18 @@ void X11Workspace::watchRoot()
     m_lastActive = activeWindow();
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection.get()), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readEvents(); });
+    m_drain = std::make_unique<QueuedDrain>([this] { readEvents(true); });
+    m_connection.setAfterReply([drain = m_drain.get()] { drain->schedule(); });
 }
 
-void X11Workspace::readEvents()
+void X11Workspace::readEvents(bool queuedOnly)
 {
     bool activeChanged = false;
     bool desktopChanged = false;
     const xcb_atom_t activeAtom = m_connection.atom("_NET_ACTIVE_WINDOW");
     const xcb_atom_t desktopAtom = m_connection.atom("_NET_CURRENT_DESKTOP");
-    while (XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(m_connection.get())}) {
+    xcb_connection_t *c = m_connection.get();
+    while (XcbPointer<xcb_generic_event_t> event{queuedOnly ? xcb_poll_for_queued_event(c) : xcb_poll_for_event(c)}) {
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             continue;
         const xcb_atom_t atom = reinterpret_cast<xcb_property_notify_event_t *>(event.get())->atom;

@@ -11,6 +11,7 @@ class QSocketNotifier;
 
 namespace brisklet::x11 {
 
+class QueuedDrain;
 class XcbConnection;
 
 // The active window's application, from _NET_ACTIVE_WINDOW: its desktop-file id
@@ -29,7 +30,9 @@ private:
     // The active window, or none (0).
     std::uint32_t activeWindow() const;
     std::optional<QString> applicationId(std::uint32_t window) const;
-    void readEvents();
+    // Handles the events waiting on the connection; with `queuedOnly`, only those xcb
+    // has already read from the socket.
+    void readEvents(bool queuedOnly = false);
     void watchRoot();
 
     std::unique_ptr<XcbConnection> m_connectionOwner;
@@ -37,6 +40,7 @@ private:
     ActivationHandler m_handler;
     std::function<void()> m_desktopHandler;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<QueuedDrain> m_drain; // events a reply wait left in xcb's queue
     std::uint32_t m_lastActive = 0;
 };
 

@@ -4,6 +4,28 @@
 
 namespace brisklet::x11 {
 
+QueuedDrain::QueuedDrain(std::function<void()> drain)
+    : m_drain(std::move(drain))
+    , m_context(std::make_unique<QObject>())
+{
+}
+
+QueuedDrain::~QueuedDrain() = default;
+
+void QueuedDrain::schedule()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QMetaObject::invokeMethod(
+        m_context.get(),
+        [this] {
+            m_scheduled = false;
+            m_drain();
+        },
+        Qt::QueuedConnection);
+}
+
 XcbConnection::XcbConnection()
 {
     int screenNumber = 0;
@@ -30,6 +52,8 @@ xcb_atom_t XcbConnection::atom(const char *name)
         return *it;
     XcbPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         m_connection, xcb_intern_atom(m_connection, 0, uint16_t(key.size()), key.constData()), nullptr));
+    if (m_afterReply)
+        m_afterReply();
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     m_atoms.insert(key, atom);
     m_names.insert(atom, key);
@@ -42,6 +66,8 @@ QByteArray XcbConnection::atomName(xcb_atom_t atom)
         return *it;
     XcbPointer<xcb_get_atom_name_reply_t> reply(
         xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr));
+    if (m_afterReply)
+        m_afterReply();
     QByteArray name;
     if (reply)
         name = QByteArray(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
@@ -54,6 +80,8 @@ QByteArray XcbConnection::property(xcb_window_t window, xcb_atom_t property, xcb
     XcbPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         m_connection, xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
         nullptr));
+    if (m_afterReply)
+        m_afterReply();
     if (!reply)
         return {};
     if (type)

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QObject>
+#include <functional>
 
 #include <cstdlib>
 #include <memory>
@@ -17,6 +19,24 @@ struct FreeDeleter {
 };
 // A reply or event that xcb allocated with malloc.
 template <typename T> using XcbPointer = std::unique_ptr<T, FreeDeleter>;
+
+// Hands on events that a reply wait has read from a watched connection's socket into
+// the library's queue: the socket notifier never fires for those, so they would sit
+// until more traffic came. Call schedule() after every round trip; `drain` then runs
+// once from the event loop.
+class QueuedDrain {
+public:
+    explicit QueuedDrain(std::function<void()> drain);
+    ~QueuedDrain();
+    QueuedDrain(const QueuedDrain &) = delete;
+    QueuedDrain &operator=(const QueuedDrain &) = delete;
+    void schedule();
+
+private:
+    std::function<void()> m_drain;
+    std::unique_ptr<QObject> m_context; // queued calls die with it
+    bool m_scheduled = false;
+};
 
 // An xcb connection that is closed with its owner.
 class XcbConnection {
@@ -35,12 +55,15 @@ public:
     QByteArray atomName(xcb_atom_t atom);
     // A property's bytes (any type and format); empty when it is missing.
     QByteArray property(xcb_window_t window, xcb_atom_t property, xcb_atom_t *type = nullptr);
+    // Called after every reply this connection waited for.
+    void setAfterReply(std::function<void()> callback) { m_afterReply = std::move(callback); }
 
 private:
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = XCB_NONE;
     QHash<QByteArray, xcb_atom_t> m_atoms;
     QHash<xcb_atom_t, QByteArray> m_names;
+    std::function<void()> m_afterReply;
 };
 
 } // namespace brisklet::x11

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Brisklet developers
 //
-// The X11 input back end on a real server, with Qt scaling the desktop by 2: positions
-// cross between device and device-independent pixels in one place, and whether
-// synthetic input is possible is asked anew each time.
+// The X11 back end on a real server, with Qt scaling the desktop by 2: positions cross
+// between device and device-independent pixels in one place, whether synthetic input
+// is possible is asked anew each time, and no event waits in a library's queue.
 #include "platform/x11/x11input.h"
 #include "platform/x11/x11pointermonitor.h"
+#include "platform/x11/x11workspace.h"
 #include "xsession.h"
 
 #include <QGuiApplication>
@@ -28,6 +29,7 @@ private slots:
     void clickLandsWhereAskedOnAScaledDesktop();
     void pointerPositionIsInIndependentPixels();
     void permissionIsAskedAnew();
+    void eventReadDuringAReplyIsHandled();
 
 private:
     QPoint pointerInDevicePixels()
@@ -78,6 +80,19 @@ void TestX11InputEndToEnd::permissionIsAskedAnew()
     QVERIFY(grantedAfter);
 }
 
+void TestX11InputEndToEnd::eventReadDuringAReplyIsHandled()
+{
+    x11::X11Workspace workspace;
+    int switches = 0;
+    workspace.setDesktopChangeHandler([&] { ++switches; });
+    // A desktop switch reaches the connection's socket while the event loop is not
+    // running; a reply wait then reads it into xcb's queue, leaving the socket empty.
+    QCOMPARE(session->run("xprop", {"-root", "-f", "_NET_CURRENT_DESKTOP", "32c", "-set", "_NET_CURRENT_DESKTOP", "3"}),
+             0);
+    (void)workspace.frontmostApplicationId();
+    QVERIFY(QTest::qWaitFor([&] { return switches > 0; }, 3000));
+}
+
 int main(int argc, char **argv)
 {
     XSession x;
@@ -94,4 +109,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_x11input_e2e.moc"
+#include "tst_x11backend_e2e.moc"
