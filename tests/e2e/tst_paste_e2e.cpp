@@ -70,6 +70,13 @@ void TestPasteEndToEnd::pasteTypesTheItemIntoTheFocusedField()
     QCOMPARE(captures, 0);
     QCOMPARE(fixture.store().recentItems(10).value().size(), 1);
     QCOMPARE(model.items().first().lastUsedAt.has_value(), true);
+
+    // Another program's copy right after our own write is its own, and is kept:
+    // ownership is told by the owner window's client, never by who owned it last.
+    QVERIFY(model.copySelectedItemToPasteboard());
+    QCOMPARE(session->run("xclip", {"-selection", "clipboard"}, "copied right after"), 0);
+    QVERIFY(QTest::qWaitFor([&] { return captures == 1; }, 5000));
+    QCOMPARE(model.items().first().textContent, QString("copied right after"));
 }
 
 int main(int argc, char **argv)

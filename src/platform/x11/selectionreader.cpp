@@ -161,15 +161,6 @@ private:
         return any;
     }
 
-    bool isOwnWrite(xcb_window_t owner)
-    {
-        // Our own write may still be on its way to recording its owner window.
-        const auto until = Clock::now() + 200ms;
-        while (m_owner.m_ownWritesInProgress > 0 && Clock::now() < until)
-            std::this_thread::sleep_for(1ms);
-        return owner == m_owner.m_ownOwner;
-    }
-
     // Who owns the clipboard now: events can arrive in an order that names an owner
     // that has already been replaced (a closing client's notice after its successor's).
     xcb_window_t currentOwner()
@@ -184,7 +175,7 @@ private:
     {
         const xcb_window_t owner = currentOwner();
         qCDebug(lcSelection) << "owner change: event owner" << change.owner << "current owner" << owner;
-        if (owner == XCB_NONE || isOwnWrite(owner))
+        if (owner == XCB_NONE || m_owner.isOwnWindow(owner))
             return; // an owner that left holds no content; our own writes are known
         // The event's time only belongs to the owner it named.
         m_time = owner == change.owner ? change.time : XCB_CURRENT_TIME;

@@ -41,20 +41,26 @@ public:
 
     bool isRunning() const { return m_started; }
 
-    // Brackets a write of the application's own: the owner change it causes is not
-    // read back. `owner` is the window that then owns the selection.
-    void beginOwnWrite() { ++m_ownWritesInProgress; }
-    void endOwnWrite(std::uint32_t owner)
+    // The X client whose windows are the application's own (Qt's connection, which
+    // writes the clipboard): an owner window with this resource-id base is one of our
+    // writes and is not read back. Every window id carries its client's base, so this
+    // needs no round trip after a write, and no other client can pass for us.
+    void setOwnClient(std::uint32_t resourceIdBase, std::uint32_t resourceIdMask)
     {
-        m_ownOwner = owner;
-        --m_ownWritesInProgress;
+        m_ownMask = resourceIdMask;
+        m_ownBase = resourceIdBase;
+    }
+    bool isOwnWindow(std::uint32_t window) const
+    {
+        const std::uint32_t mask = m_ownMask;
+        return mask != 0 && window != 0 && (window & ~mask) == m_ownBase;
     }
 
 private:
     class Worker;
     std::unique_ptr<Worker> m_worker;
-    std::atomic<int> m_ownWritesInProgress{0};
-    std::atomic<std::uint32_t> m_ownOwner{0}; // an X window id; 0 is none
+    std::atomic<std::uint32_t> m_ownBase{0};
+    std::atomic<std::uint32_t> m_ownMask{0};
     bool m_started = false;
     int m_wakeFd = -1;
     std::thread m_thread;

@@ -9,31 +9,7 @@
 #include <QMimeData>
 #include <QPointer>
 
-#include "xcbsupport.h"
-
 namespace brisklet::x11 {
-
-namespace {
-
-// The window that owns CLIPBOARD now, asked on Qt's own connection.
-xcb_window_t currentOwner()
-{
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11)
-        return XCB_NONE;
-    xcb_connection_t *c = x11->connection();
-    const QByteArray name = "CLIPBOARD";
-    XcbPointer<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr));
-    if (!atom)
-        return XCB_NONE;
-    XcbPointer<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
-    return owner ? owner->owner : XCB_NONE;
-}
-
-} // namespace
 
 X11Pasteboard::X11Pasteboard(QObject *parent) : Pasteboard(parent)
 {
@@ -48,6 +24,12 @@ X11Pasteboard::X11Pasteboard(QObject *parent) : Pasteboard(parent)
             },
             Qt::QueuedConnection);
     });
+    // Qt's own connection writes the clipboard: its windows are ours.
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+        const xcb_setup_t *setup = xcb_get_setup(x11->connection());
+        m_reader->setOwnClient(setup->resource_id_base, setup->resource_id_mask);
+    }
 }
 
 X11Pasteboard::~X11Pasteboard() = default;
@@ -61,18 +43,14 @@ void X11Pasteboard::publish(ClipboardSnapshot snapshot)
 
 qint64 X11Pasteboard::write(QMimeData *data, ClipboardSnapshot written)
 {
-    m_reader->beginOwnWrite();
     QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
-    m_reader->endOwnWrite(currentOwner());
     m_snapshot = std::move(written);
     return ++m_changeCount;
 }
 
 qint64 X11Pasteboard::clear()
 {
-    m_reader->beginOwnWrite();
     QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
-    m_reader->endOwnWrite(XCB_NONE);
     m_snapshot = {};
     return ++m_changeCount;
 }
