@@ -66,6 +66,14 @@ ON clipboard_items(is_deleted, created_at DESC);)";
 // The listing order as an index (storesql.h), the image path lookups of the start-up
 // sweep and the clears, and a trigram index over the three searched
 // columns that triggers keep in step inside every writing transaction.
+// The list index as version 5 made it; version 6 replaces it.
+constexpr const char *listOrderIndexV5 = R"(CREATE INDEX IF NOT EXISTS idx_clipboard_list_order
+ON clipboard_items(
+    is_pinned DESC,
+    (CASE WHEN is_pinned = 1 THEN COALESCE(pinned_at, created_at) ELSE created_at END) DESC,
+    created_at DESC
+) WHERE is_deleted = 0;)";
+
 constexpr const char *indexPathsAndSearch = R"(CREATE INDEX IF NOT EXISTS idx_clipboard_image_path
 ON clipboard_items(image_path, is_deleted) WHERE image_path IS NOT NULL;
 
@@ -141,8 +149,14 @@ std::vector<Migration> clipboardMigrations(std::function<QDateTime()> clock)
          }},
         {"v5_index_listing_and_search",
          [](sql::Connection &db) -> Result<void> {
-             BRISKLET_TRY(db.execute(storesql::listOrderIndex));
+             BRISKLET_TRY(db.execute(listOrderIndexV5));
              return db.execute(indexPathsAndSearch);
+         }},
+        // Newest first within a second: the list index read backwards (storesql.h).
+        {"v6_list_newest_first_within_a_second",
+         [](sql::Connection &db) -> Result<void> {
+             BRISKLET_TRY(db.execute("DROP INDEX IF EXISTS idx_clipboard_list_order"));
+             return db.execute(storesql::listOrderIndex);
          }},
     };
 }

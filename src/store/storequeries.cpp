@@ -10,9 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <sys/stat.h>
+
+// The store's log category: warnings by default; rows are named by id, never by content.
+Q_LOGGING_CATEGORY(lcStore, "brisklet.store", QtWarningMsg)
 
 namespace brisklet {
 
@@ -50,9 +54,15 @@ Result<QList<ClipboardItem>> ClipboardStore::listItems(const char *sql,
             return row.error();
         if (!*row)
             return items;
-        auto item = makeItem(readRecord(statement));
-        if (!item)
-            return item.error(); // one unreadable row fails the whole list
+        const ClipboardItemRecord record = readRecord(statement);
+        auto item = makeItem(record);
+        if (!item) {
+            // One row this build cannot read (a newer Brisklet's type, broken JSON)
+            // must not hide the rest of the history.
+            qCWarning(lcStore).noquote() << "an unreadable history row is left out:" << record.id << "-"
+                                         << item.error().description();
+            continue;
+        }
         items.append(std::move(item).value());
     }
 }
@@ -89,7 +99,7 @@ Result<std::optional<QList<ClipboardItem>>> ClipboardStore::searchCandidates(con
     }
     // The list order: pinned first, then by the list key, then by creation, newest first.
     std::sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
-        return std::tie(a.pinned, a.key, a.createdAt) > std::tie(b.pinned, b.key, b.createdAt);
+        return std::tie(a.pinned, a.key, a.createdAt, a.rowid) > std::tie(b.pinned, b.key, b.createdAt, b.rowid);
     });
     std::vector<qint64> ranked;
     ranked.reserve(candidates.size());

@@ -13,10 +13,12 @@
 
 // The list order: pinned first, the most recently pinned (or created) first among
 // them, the newest first among the rest. The key expression is written once, here,
-// because idx_clipboard_list_order serves the ORDER BY only when both read the same.
+// because idx_clipboard_list serves the ORDER BY only when both read the same.
 #define BRISKLET_LIST_ORDER_KEY "(CASE WHEN is_pinned = 1 THEN COALESCE(pinned_at, created_at) ELSE created_at END)"
+// Copies made within one second come newest first: the last key is the rowid.
 #define BRISKLET_LIST_ORDER                                                                                            \
-    "ORDER BY is_pinned DESC,\n         " BRISKLET_LIST_ORDER_KEY " DESC,\n         created_at DESC\n"
+    "ORDER BY is_pinned DESC,\n         " BRISKLET_LIST_ORDER_KEY " DESC,\n         created_at DESC,\n"                \
+    "         rowid DESC\n"
 
 // The three searched columns against the LIKE pattern bound as ?1.
 #define BRISKLET_MATCHES_PATTERN                                                                                       \
@@ -25,20 +27,21 @@
 
 namespace brisklet::storesql {
 
-// The rows in list order, live ones only; the index is partial on is_deleted = 0.
-inline constexpr const char *listOrderIndex =
-    "CREATE INDEX IF NOT EXISTS idx_clipboard_list_order\n"
-    "ON clipboard_items(is_pinned DESC, " BRISKLET_LIST_ORDER_KEY " DESC, created_at DESC)\n"
-    "WHERE is_deleted = 0;";
+// The rows in list order, live ones only (partial on is_deleted = 0). Its columns are
+// ascending and the list reads it backwards: an index entry ends with the rowid in
+// ascending order, so only a backward read gives the newest of one second first.
+inline constexpr const char *listOrderIndex = "CREATE INDEX IF NOT EXISTS idx_clipboard_list\n"
+                                              "ON clipboard_items(is_pinned, " BRISKLET_LIST_ORDER_KEY ", created_at)\n"
+                                              "WHERE is_deleted = 0;";
 
 // The visible history: read along the list-order index, stopping at the limit (?1).
 inline constexpr const char *recentItems =
-    "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_list_order\nWHERE is_deleted = 0\n" BRISKLET_LIST_ORDER
+    "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_list\nWHERE is_deleted = 0\n" BRISKLET_LIST_ORDER
     "LIMIT ?1";
 
 // A search read along the list order: it stops at the limit (?2).
 inline constexpr const char *searchOrdered =
-    "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_list_order\nWHERE is_deleted = 0\n"
+    "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_list\nWHERE is_deleted = 0\n"
     "  AND " BRISKLET_MATCHES_PATTERN BRISKLET_LIST_ORDER "LIMIT ?2";
 
 // A search as one pass over the table and a sort: for patterns whose matches are too
@@ -91,14 +94,14 @@ inline constexpr const char *clearUnpinnedFiles = BRISKLET_ROWS_WITH_FILES("is_d
 
 // Hides the live rows. Cleared rows already hold these values, so reading the live
 // rows through the list-order index changes the same rows as rewriting the table.
-inline constexpr const char *clearAll = "UPDATE clipboard_items INDEXED BY idx_clipboard_list_order\n"
+inline constexpr const char *clearAll = "UPDATE clipboard_items INDEXED BY idx_clipboard_list\n"
                                         "SET is_deleted = 1, is_pinned = 0, pinned_at = NULL\nWHERE is_deleted = 0";
 // A cleared row pinned afterwards (pinning reaches cleared rows) loses its pin in a
 // full clear as well.
 inline constexpr const char *clearAllPinnedLeftovers = "UPDATE clipboard_items INDEXED BY idx_clipboard_pinned\n"
                                                        "SET is_pinned = 0, pinned_at = NULL\nWHERE is_pinned = 1";
 inline constexpr const char *clearUnpinned =
-    "UPDATE clipboard_items INDEXED BY idx_clipboard_list_order\n"
+    "UPDATE clipboard_items INDEXED BY idx_clipboard_list\n"
     "SET is_deleted = 1, is_pinned = 0, pinned_at = NULL\nWHERE is_deleted = 0 AND is_pinned = 0";
 
 // The age clean-up, cutoff ?1: unpinned rows by creation time, live or cleared.

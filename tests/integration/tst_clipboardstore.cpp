@@ -188,15 +188,17 @@ void TestClipboardStore::databaseWithoutSearchIndexGainsItOnOpen()
         RawDatabase db(fixture.databasePath());
         db.exec("DROP TRIGGER clipboard_search_insert; DROP TRIGGER clipboard_search_delete; "
                 "DROP TRIGGER clipboard_search_update; DROP TABLE clipboard_search; "
-                "DROP INDEX idx_clipboard_list_order; DROP INDEX idx_clipboard_image_path; "
+                "DROP INDEX idx_clipboard_list; DROP INDEX idx_clipboard_image_path; "
                 "DROP INDEX idx_clipboard_thumbnail_path; "
-                "DELETE FROM migration_ledger WHERE identifier = 'v5_index_listing_and_search'; "
+                "DELETE FROM migration_ledger WHERE identifier IN "
+                "('v5_index_listing_and_search', 'v6_list_newest_first_within_a_second'); "
                 "INSERT INTO clipboard_items (id, created_at, type, text_content, content_hash) "
                 "VALUES ('old', 1, 'text', 'Quarterly Figures', 'h')");
     }
     auto &store = fixture.open();
     RawDatabase db(fixture.databasePath());
-    QCOMPARE(db.column("SELECT identifier FROM migration_ledger ORDER BY rowid").size(), 5);
+    QCOMPARE(db.column("SELECT identifier FROM migration_ledger ORDER BY rowid").size(), 6);
+    QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_schema WHERE name = 'idx_clipboard_list_order'").toInt(), 0);
     QCOMPARE(db.scalar("SELECT count(*) FROM clipboard_search WHERE clipboard_search MATCH '\"figures\"'"),
              QVariant(qint64(1)));
     QCOMPARE(ids(store.searchItems("quarterly", 100).value()), QStringList{"old"});

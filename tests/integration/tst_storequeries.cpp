@@ -29,7 +29,8 @@ private slots:
     void clearItems_data();
     void clearItems();
     void deleteUnpinnedItemsCutoffIsExclusive();
-    void unreadableRowFailsTheWholeList();
+    void unreadableRowsAreSkippedNotTheWholeList();
+    void copiesOfOneSecondListNewestFirst();
     void startupSweepRemovesOrphans();
     void sweepWithoutFoldersDoesNothing();
 };
@@ -214,18 +215,39 @@ void TestStoreQueries::deleteUnpinnedItemsCutoffIsExclusive()
     QVERIFY(!fixture.exists("Images/old.png"));
 }
 
-void TestStoreQueries::unreadableRowFailsTheWholeList()
+void TestStoreQueries::unreadableRowsAreSkippedNotTheWholeList()
+{
+    // A row this build cannot read (a type from a newer Brisklet, broken file JSON) is
+    // left out; the rest of the history is still listed and found.
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    store.insertItem(textItem("good", "fine text", 1)).value();
+    RawDatabase db(fixture.databasePath());
+    db.exec("INSERT INTO clipboard_items (id, created_at, type, text_content, content_hash, file_urls) VALUES "
+            "('bad json', 2, 'text', 'fine too', 'x', 'not json'), ('new type', 3, 'sticker', 'fine', 'y', NULL)");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("an unreadable history row is left out: bad json"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("an unreadable history row is left out: new type"));
+    QCOMPARE(ids(store.recentItems(10).value()), QStringList{"good"});
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("left out: bad json"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("left out: new type"));
+    QCOMPARE(ids(store.referenceSearchItems("fine", 10).value()), QStringList{"good"});
+}
+
+void TestStoreQueries::copiesOfOneSecondListNewestFirst()
 {
     StoreFixture fixture;
     auto &store = fixture.open();
-    store.insertItem(textItem("good", "fine", 1)).value();
-    RawDatabase db(fixture.databasePath());
-    db.exec("INSERT INTO clipboard_items (id, created_at, type, content_hash, file_urls) "
-            "VALUES ('bad', 2, 'text', 'x', 'not json')");
-    const auto items = store.recentItems(10);
-    QVERIFY(!items.ok());
-    QCOMPARE(items.error().domain, StoreError::Domain::json);
-    QCOMPARE(ids(store.searchItems("fine", 10).value()), QStringList{"good"});
+    for (const char *id : {"first", "second", "third"})
+        store.insertItem(textItem(id, QString("copy %1").arg(id), 1700000000)).value();
+    const QStringList newestFirst{"third", "second", "first"};
+    QCOMPARE(ids(store.recentItems(10).value()), newestFirst);
+    // Every search path gives the same order.
+    for (const int head : {ClipboardStore::SearchTuning{}.headInstructions, 1}) {
+        for (const int candidates : {5000, 1}) {
+            store.setSearchTuning({head, candidates, 100000000});
+            QCOMPARE(ids(store.searchItems("copy", 10).value()), newestFirst);
+        }
+    }
 }
 
 void TestStoreQueries::startupSweepRemovesOrphans()
