@@ -6,11 +6,14 @@
 //   clipboard_owner slow-hint TEXT   offers TEXT and a password manager's hint, and
 //                                    answers the hint only after 1.5 s
 //   clipboard_owner refused-hint TEXT   offers TEXT and the hint, and refuses the hint
+//   clipboard_owner storm N       sets the clipboard to "storm 1" ... "storm N", 100 times a
+//                                 second, then to "storm over", and prints "over"
 // Prints "owning" once it owns the clipboard, then runs until killed; the hint modes
 // also print "served <target>" or "refused <target>" for every request they answer.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +108,28 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         for (;;)
             pause(); // requests pile up unanswered
+    }
+    if (argc >= 3 && qstrcmp(argv[1], "storm") == 0) {
+        QGuiApplication app(argc, argv);
+        const int total = QByteArray(argv[2]).toInt();
+        int done = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &app, [&] {
+            auto *data = new QMimeData;
+            if (++done <= total) {
+                data->setText(QStringLiteral("storm %1").arg(done));
+            } else {
+                data->setText(QStringLiteral("storm over"));
+                timer.stop();
+                std::printf("over\n");
+                std::fflush(stdout);
+            }
+            QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+        });
+        timer.start(10);
+        std::printf("owning\n");
+        std::fflush(stdout);
+        return app.exec();
     }
     if (argc < 3 || qstrcmp(argv[1], "secret") != 0)
         return 2;

@@ -52,6 +52,8 @@ private slots:
     void imageBecomesPngAndThumbnail();
     void secretLeavesNoTrace();
     void silentOwnerDoesNotStallTheEventLoop();
+    void quickCopiesKeepTheOneThatStays();
+    void clipboardStormIsNotRecorded();
     void fifoNamedLikeAnImageDoesNotStopCapture();
     void truncatedBmpIsNotStored();
     void unreadableSecretHintKeepsTheTextOut_data();
@@ -285,14 +287,17 @@ void TestCaptureEndToEnd::fifoNamedLikeAnImageDoesNotStopCapture()
     // forever, and with it every later copy.
     const QString fifo = m_files.filePath("photo.png");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const int before = captures();
     copy("text/uri-list", QUrl::fromLocalFile(fifo).toEncoded() + "\r\n");
-    QVERIFY(waitForCaptures(before + 1));
-    const auto found = rows("SELECT text_content, image_path FROM clipboard_items WHERE type = 'file' AND "
-                            "text_content = 'photo.png'");
-    QCOMPARE(found, (QList<QVariantList>{{QString("photo.png"), QVariant()}})); // listed, without a preview
+    const auto found = [&] {
+        return rows("SELECT text_content, image_path FROM clipboard_items WHERE type = 'file' AND "
+                    "text_content = 'photo.png'");
+    };
+    QVERIFY(QTest::qWaitFor([&] { return !found().isEmpty(); }, 5000));
+    QCOMPARE(found(), (QList<QVariantList>{{QString("photo.png"), QVariant()}})); // listed, without a preview
     copy("UTF8_STRING", "after the fifo");
-    QVERIFY(waitForCaptures(before + 2));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return rows("SELECT count(*) FROM clipboard_items WHERE text_content = 'after the fifo'")[0][0] == 1; },
+        5000));
 }
 
 void TestCaptureEndToEnd::truncatedBmpIsNotStored()
@@ -316,6 +321,44 @@ void TestCaptureEndToEnd::truncatedBmpIsNotStored()
     QVERIFY(waitForCaptures(before + 1));
     QCOMPARE(captures(), before + 1);
     QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE type = 'image'")[0][0].toInt(), imagesBefore);
+}
+
+void TestCaptureEndToEnd::quickCopiesKeepTheOneThatStays()
+{
+    // Three copies within a few milliseconds, five times: the one that stays on the
+    // clipboard is always captured.
+    for (int round = 0; round < 5; ++round) {
+        for (const char *word : {"first", "second", "last"})
+            copy("UTF8_STRING", QByteArray("quick ") + word + " " + QByteArray::number(round));
+        const QString last = QStringLiteral("quick last %1").arg(round);
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] {
+                    return rows("SELECT count(*) FROM clipboard_items WHERE text_content = ?", {last})[0][0].toInt() ==
+                           1;
+                },
+                5000),
+            qPrintable(last));
+    }
+}
+
+void TestCaptureEndToEnd::clipboardStormIsNotRecorded()
+{
+    // A program sets the clipboard 100 times a second for two seconds: the history does
+    // not fill with it, and what it leaves on the clipboard at the end is kept.
+    QProcess &storm = m_session->start(CLIPBOARD_OWNER_BINARY, {"storm", "200"});
+    QByteArray said;
+    connect(&storm, &QProcess::readyReadStandardOutput, this, [&] { said += storm.readAllStandardOutput(); });
+    QVERIFY(QTest::qWaitFor([&] { return said.contains("over"); }, 10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return rows("SELECT count(*) FROM clipboard_items WHERE text_content = 'storm over'")[0][0].toInt() == 1;
+        },
+        5000));
+    const int kept = rows("SELECT count(*) FROM clipboard_items WHERE text_content LIKE 'storm %'")[0][0].toInt();
+    QVERIFY2(kept <= 20, qPrintable(QString("%1 of 201 storm contents kept").arg(kept)));
+    storm.disconnect(this);
+    storm.kill();
 }
 
 void TestCaptureEndToEnd::silentOwnerDoesNotStallTheEventLoop()

@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 
 #include <chrono>
+#include <deque>
 #include <optional>
 
 #include <poll.h>
@@ -33,6 +34,14 @@ namespace {
 constexpr auto replyTimeout = 1000ms;
 constexpr auto totalTimeout = 5000ms;
 constexpr qsizetype maximumFormatBytes = 512 * 1024 * 1024;
+
+// A program that sets the clipboard many times a second (a sync tool gone wild, a
+// script in a loop) must neither keep the reader busy nor fill the history. People copy
+// a few times a second at most: beyond stormChangesPerSecond owner changes in the last
+// second, a new owner is read only once it has kept the clipboard for settleTime, long
+// enough for any program to paste it. Content that stays is still captured.
+constexpr int stormChangesPerSecond = 10;
+constexpr auto settleTime = 50ms;
 
 QList<QUrl> parseUriList(const QByteArray &data)
 {
@@ -98,6 +107,8 @@ public:
         m_wakeFd = wakeFd;
         while (!m_stopping) {
             if (m_pendingOwner) {
+                if (inStorm() && !settled())
+                    continue; // a newer owner came first, or we are stopping
                 const OwnerChange change = *std::exchange(m_pendingOwner, std::nullopt);
                 readOwner(change);
                 continue;
@@ -112,6 +123,25 @@ private:
         xcb_timestamp_t time;
     };
 
+    bool inStorm()
+    {
+        const auto since = Clock::now() - 1s;
+        while (!m_recentChanges.empty() && m_recentChanges.front() < since)
+            m_recentChanges.pop_front();
+        return int(m_recentChanges.size()) > stormChangesPerSecond;
+    }
+
+    // Waits until the latest owner has kept the clipboard for settleTime; false when a
+    // newer owner arrived meanwhile (or the reader is stopping).
+    bool settled()
+    {
+        const std::size_t changes = m_changeCount;
+        const auto until = m_recentChanges.back() + settleTime;
+        while (!m_stopping && m_changeCount == changes && Clock::now() < until)
+            waitForEvents(until);
+        return !m_stopping && m_changeCount == changes;
+    }
+
     // Handles queued events and waits for more until `deadline` (or forever).
     // Returns false when the wait ended without events (deadline or stop).
     bool waitForEvents(std::optional<Clock::time_point> deadline)
@@ -121,9 +151,9 @@ private:
             return true;
         pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
         int timeout = -1;
-        if (deadline)
-            timeout = int(std::max<qint64>(
-                0, std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count()));
+        if (deadline) // rounded up: a wait of less than a millisecond must not become a spin
+            timeout = int(
+                std::max<qint64>(0, std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count()));
         if (::poll(fds, 2, timeout) <= 0)
             return false;
         if (fds[1].revents) {
@@ -146,6 +176,8 @@ private:
             if (type == m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
                 const auto *notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t *>(event.get());
                 m_pendingOwner = OwnerChange{notify->owner, notify->selection_timestamp};
+                m_recentChanges.push_back(Clock::now());
+                ++m_changeCount;
             } else if (type == XCB_SELECTION_NOTIFY) {
                 // Only the answer to the request we are waiting for: an abandoned
                 // request's late answer must not stand in for it.
@@ -350,6 +382,8 @@ private:
     int m_wakeFd = -1;
     bool m_stopping = false;
     std::optional<OwnerChange> m_pendingOwner;
+    std::deque<Clock::time_point> m_recentChanges; // owner changes of the last second
+    std::size_t m_changeCount = 0;
     XcbPointer<xcb_selection_notify_event_t> m_selectionNotify;
     bool m_propertyArrived = false;
 };
