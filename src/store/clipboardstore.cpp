@@ -107,6 +107,9 @@ Result<std::unique_ptr<ClipboardStore>> ClipboardStore::open(std::optional<QUrl>
     // Up to 32 MB of pages stay cached (the default is 2 MB): a search that ranks a few
     // thousand candidates of a large history then reads them from memory.
     BRISKLET_TRY(store->m_db->execute("PRAGMA cache_size = -32768"));
+    // What the user clears or what ages out is overwritten in the file, not only
+    // unlinked from it: a cleared password must not stay readable in free pages.
+    BRISKLET_TRY(store->m_db->execute("PRAGMA secure_delete = ON"));
     {
         auto transaction = sql::Transaction::begin(*store->m_db);
         if (!transaction)

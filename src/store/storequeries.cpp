@@ -257,6 +257,9 @@ Result<void> ClipboardStore::clearItems(bool keepingPinned)
         record.isDeleted = true;
         record.imagePath.reset();
         record.thumbnailPath.reset();
+        record.textContent.reset();
+        record.imageText.reset();
+        record.fileURLsJSON.reset();
         BRISKLET_TRY(updateRecord(record));
     }
     if (keepingPinned) {

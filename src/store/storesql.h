@@ -92,17 +92,24 @@ inline constexpr const char *clearAllFiles = BRISKLET_ROWS_WITH_FILES("is_delete
 inline constexpr const char *clearUnpinnedFiles = BRISKLET_ROWS_WITH_FILES("is_deleted = 0 AND is_pinned = 0");
 #undef BRISKLET_ROWS_WITH_FILES
 
+// What a clear forgets: the row stays (its id and content hash, so the same content
+// copied again comes back under its old id), but its text, recognised text and file
+// list go, and with them its search entries (the update trigger).
+#define BRISKLET_FORGET_CONTENT "text_content = NULL, image_text = NULL, file_urls = NULL"
+
 // Hides the live rows. Cleared rows already hold these values, so reading the live
 // rows through the list-order index changes the same rows as rewriting the table.
-inline constexpr const char *clearAll = "UPDATE clipboard_items INDEXED BY idx_clipboard_list\n"
-                                        "SET is_deleted = 1, is_pinned = 0, pinned_at = NULL\nWHERE is_deleted = 0";
+inline constexpr const char *clearAll =
+    "UPDATE clipboard_items INDEXED BY idx_clipboard_list\n"
+    "SET is_deleted = 1, is_pinned = 0, pinned_at = NULL, " BRISKLET_FORGET_CONTENT "\nWHERE is_deleted = 0";
 // A cleared row pinned afterwards (pinning reaches cleared rows) loses its pin in a
 // full clear as well.
 inline constexpr const char *clearAllPinnedLeftovers = "UPDATE clipboard_items INDEXED BY idx_clipboard_pinned\n"
                                                        "SET is_pinned = 0, pinned_at = NULL\nWHERE is_pinned = 1";
 inline constexpr const char *clearUnpinned =
     "UPDATE clipboard_items INDEXED BY idx_clipboard_list\n"
-    "SET is_deleted = 1, is_pinned = 0, pinned_at = NULL\nWHERE is_deleted = 0 AND is_pinned = 0";
+    "SET is_deleted = 1, is_pinned = 0, pinned_at = NULL, " BRISKLET_FORGET_CONTENT "\n"
+    "WHERE is_deleted = 0 AND is_pinned = 0";
 
 // The age clean-up, cutoff ?1: unpinned rows by creation time, live or cleared.
 inline constexpr const char *agedFiles =

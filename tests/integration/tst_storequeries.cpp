@@ -28,6 +28,7 @@ private slots:
     void perItemUpdatesReachClearedRowsAndReportMissingIds();
     void clearItems_data();
     void clearItems();
+    void clearedContentIsGoneFromTheFile();
     void deleteUnpinnedItemsCutoffIsExclusive();
     void unreadableRowsAreSkippedNotTheWholeList();
     void copiesOfOneSecondListNewestFirst();
@@ -192,9 +193,49 @@ void TestStoreQueries::clearItems()
     for (const auto &row : cleared)
         QCOMPARE(row, (QVariantList{qint64(1), qint64(0), QVariant(), QVariant(), QVariant()}));
 
-    // Clearing keeps the content, so copying it again brings back the same id.
+    // Clearing keeps the content hash, so copying it again brings back the same id.
     fixture.writeFile("Images/again.png");
     QCOMPARE(store.insertItem(imageItem("again", "loose", 9)).value().id, "loose");
+}
+
+void TestStoreQueries::clearedContentIsGoneFromTheFile()
+{
+    // A secret copied and then cleared is not left in the database file: not in the
+    // row, not in the search index, not in freed pages.
+    for (const bool keepingPinned : {true, false}) {
+        StoreFixture fixture;
+        auto &store = fixture.open();
+        NewClipboardItem secret = textItem("secret", "correct horse battery staple", 1);
+        secret.contentHash = "9f86d081884c7d65"; // a digest, as captures write it
+        store.insertItem(secret).value();
+        NewClipboardItem image = imageItem("shot", "shot", 2);
+        image.imageText = "hunter2 on the screen";
+        store.insertItem(image).value();
+        store.clearItems(keepingPinned).value();
+        {
+            RawDatabase db(fixture.databasePath());
+            for (const char *word : {"battery", "hunter2"})
+                QCOMPARE(db.scalar(QString("SELECT count(*) FROM clipboard_search WHERE clipboard_search MATCH "
+                                           "'\"%1\"'")
+                                       .arg(word))
+                             .toInt(),
+                         0);
+        }
+        fixture.close();
+
+        QFile file(fixture.databasePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY2(!bytes.contains("battery staple"), keepingPinned ? "keeping pinned" : "all");
+        QVERIFY2(!bytes.contains("hunter2"), keepingPinned ? "keeping pinned" : "all");
+
+        // The same content copied again still comes back under its old id.
+        auto &reopened = fixture.open();
+        NewClipboardItem again = textItem("again", "correct horse battery staple", 3);
+        again.contentHash = secret.contentHash;
+        QCOMPARE(reopened.insertItem(again).value().id, "secret");
+        QCOMPARE(ids(reopened.searchItems("battery", 10).value()), QStringList{"secret"});
+    }
 }
 
 void TestStoreQueries::deleteUnpinnedItemsCutoffIsExclusive()
