@@ -13,10 +13,23 @@ namespace brisklet {
 
 SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
 
+QString SingleInstance::displayKey(const QString &display)
+{
+    const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return display;
+    QString host = display.left(colon);
+    if (host == QLatin1String("unix"))
+        host.clear(); // the local socket, as an empty host is
+    const QString number = display.mid(colon + 1).section(QLatin1Char('.'), 0, 0);
+    return host + QLatin1Char(':') + number;
+}
+
 QString SingleInstance::serverName()
 {
     const auto location = ClipboardStore::defaultDatabaseURL();
-    const QByteArray key = QByteArray::number(::getuid()) + '\n' + qgetenv("DISPLAY") + '\n' +
+    const QByteArray key = QByteArray::number(::getuid()) + '\n' +
+                           displayKey(qEnvironmentVariable("DISPLAY")).toUtf8() + '\n' +
                            (location ? location->toLocalFile().toUtf8() : QByteArray());
     return QStringLiteral("com.quorvane.brisklet-") +
            QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));

@@ -20,6 +20,9 @@ public:
     explicit SingleInstance(QObject *parent = nullptr);
     // The socket name for this user, display and data directory.
     static QString serverName();
+    // The X display a DISPLAY value names, without its screen: ":0", ":0.0" and
+    // "unix:0.1" are all ":0"; a remote host is kept ("localhost:10").
+    static QString displayKey(const QString &display);
     // True when a running instance took the command (empty: nothing to hand over).
     bool sendToRunning(const QString &command);
     // Listens for commands of later processes; false when that is impossible.
