@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,28 @@ Result<void> createPrivateFile(const QString &path)
     return posixError(QStringLiteral("Could not create"), path);
 }
 
+// Takes the data directory's lock file for this process; fails when another process
+// (a second Brisklet, brisklet-capture) holds it. The lock goes with the descriptor,
+// so it is released however the process ends.
+Result<int> lockDirectory(const QString &directory)
+{
+    const QString path = directory + QStringLiteral("/brisklet.lock");
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return posixError(QStringLiteral("Could not open"), path);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return StoreError::fileSystem(
+                QStringLiteral("Another Brisklet is using the history in \"%1\".").arg(directory));
+        errno = error;
+        return posixError(QStringLiteral("Could not lock"), path);
+    }
+    return fd;
+}
+
 } // namespace
 
 qint64 wholeSecondsSince1970(const QDateTime &date)
@@ -97,13 +120,26 @@ Result<std::unique_ptr<ClipboardStore>> ClipboardStore::open(std::optional<QUrl>
     if (!QDir().mkpath(directory))
         return StoreError::fileSystem(QStringLiteral("Could not create \"%1\".").arg(directory));
     BRISKLET_TRY(restrictMode(directory, 0700));
+    auto lock = lockDirectory(directory);
+    if (!lock)
+        return lock.error();
+    // Held from here: an early return below closes it with the failed store.
+    struct LockGuard {
+        int fd;
+        ~LockGuard()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } guard{*lock};
     BRISKLET_TRY(createPrivateFile(path));
 
     auto connection = sql::Connection::open(path);
     if (!connection)
         return connection.error();
 
-    std::unique_ptr<ClipboardStore> store(new ClipboardStore(path, std::move(connection).value(), std::move(clock)));
+    std::unique_ptr<ClipboardStore> store(
+        new ClipboardStore(path, std::move(connection).value(), std::move(clock), std::exchange(guard.fd, -1)));
     // Up to 32 MB of pages stay cached (the default is 2 MB): a search that ranks a few
     // thousand candidates of a large history then reads them from memory.
     BRISKLET_TRY(store->m_db->execute("PRAGMA cache_size = -32768"));
@@ -122,15 +158,22 @@ Result<std::unique_ptr<ClipboardStore>> ClipboardStore::open(std::optional<QUrl>
     return store;
 }
 
-ClipboardStore::ClipboardStore(QString databasePath, std::unique_ptr<sql::Connection> connection, Clock clock)
+ClipboardStore::ClipboardStore(QString databasePath, std::unique_ptr<sql::Connection> connection, Clock clock,
+                               int lockFd)
     : m_databasePath(std::move(databasePath))
     , m_directory(QFileInfo(m_databasePath).absolutePath())
     , m_db(std::move(connection))
     , m_clock(std::move(clock))
+    , m_lockFd(lockFd)
 {
 }
 
-ClipboardStore::~ClipboardStore() = default;
+ClipboardStore::~ClipboardStore()
+{
+    m_db.reset(); // the database closes before the directory is let go
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
 
 Result<void> ClipboardStore::migrate()
 {

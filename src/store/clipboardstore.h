@@ -48,8 +48,9 @@ public:
     // with applicationSupportDirectoryUnavailable when neither can be resolved.
     static Result<QUrl> defaultDatabaseURL();
 
-    // Creates the directory (0700), opens or creates the database (0600), brings the
-    // schema up to date and deletes orphaned image files. `clock` stamps migrations.
+    // Creates the directory (0700), takes its lock (one process at a time owns a data
+    // directory; a second one fails here), opens or creates the database (0600), brings
+    // the schema up to date and deletes orphaned image files. `clock` stamps migrations.
     static Result<std::unique_ptr<ClipboardStore>> open(std::optional<QUrl> databaseURL = {}, Clock clock = {});
     ~ClipboardStore();
     ClipboardStore(const ClipboardStore &) = delete;
@@ -106,7 +107,7 @@ public:
     Result<void> removeFileIfExists(const std::optional<QUrl> &url);
 
 private:
-    ClipboardStore(QString databasePath, std::unique_ptr<sql::Connection> connection, Clock clock);
+    ClipboardStore(QString databasePath, std::unique_ptr<sql::Connection> connection, Clock clock, int lockFd);
 
     Result<void> migrate();
     Result<ClipboardItemRecord> recordWithID(const QString &id);
@@ -128,6 +129,7 @@ private:
     QString m_directory;
     std::unique_ptr<sql::Connection> m_db;
     Clock m_clock;
+    int m_lockFd = -1; // "brisklet.lock", locked for the store's life
     SearchTuning m_searchTuning;
 };
 

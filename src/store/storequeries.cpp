@@ -336,6 +336,7 @@ Result<void> ClipboardStore::sweepAssetDirectory(const QString &name, const QSet
     if (!rootInfo.exists() || rootInfo.isSymLink() || !rootInfo.isDir())
         return {};
 
+    const QDateTime sweepStarted = QDateTime::currentDateTimeUtc();
     // Depth-first walk that skips hidden entries and never follows a symbolic link.
     QStringList pending{root};
     while (!pending.isEmpty()) {
@@ -352,7 +353,10 @@ Result<void> ClipboardStore::sweepAssetDirectory(const QString &name, const QSet
             if (!entry.isFile())
                 continue;
             const QString relative = name + QLatin1Char('/') + entry.fileName();
-            if (!referenced.contains(relative)) {
+            // A file written in the last minute may belong to a capture that has not
+            // inserted its row yet (or did so after this sweep read the paths).
+            const bool recent = entry.lastModified().toUTC() > sweepStarted.addSecs(-60);
+            if (!referenced.contains(relative) && !recent) {
                 if (!QFile::remove(entry.filePath()))
                     return StoreError::fileSystem(QStringLiteral("Could not remove \"%1\".").arg(entry.filePath()));
             } else if ((entry.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |

@@ -9,6 +9,14 @@ using namespace brisklet::test;
 
 namespace {
 
+// Sets a file's modification time `seconds` into the past.
+void ageFile(const QString &path, int seconds)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-seconds), QFileDevice::FileModificationTime));
+}
+
 QDateTime at(qint64 seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
@@ -33,6 +41,7 @@ private slots:
     void unreadableRowsAreSkippedNotTheWholeList();
     void copiesOfOneSecondListNewestFirst();
     void startupSweepRemovesOrphans();
+    void oneProcessOwnsADataDirectory();
     void sweepWithoutFoldersDoesNothing();
 };
 
@@ -291,6 +300,20 @@ void TestStoreQueries::copiesOfOneSecondListNewestFirst()
     }
 }
 
+void TestStoreQueries::oneProcessOwnsADataDirectory()
+{
+    // A second store on the same directory (another Brisklet, brisklet-capture) is
+    // refused rather than sweeping the first one's files; once the first goes, the
+    // directory is free again.
+    StoreFixture fixture;
+    fixture.open();
+    auto second = ClipboardStore::open(fixture.databaseURL());
+    QVERIFY(!second.ok());
+    QVERIFY2(second.error().description().contains("Another Brisklet"), qPrintable(second.error().description()));
+    fixture.close();
+    QVERIFY(ClipboardStore::open(fixture.databaseURL()).ok());
+}
+
 void TestStoreQueries::startupSweepRemovesOrphans()
 {
     StoreFixture fixture;
@@ -303,13 +326,18 @@ void TestStoreQueries::startupSweepRemovesOrphans()
     db.exec("UPDATE clipboard_items SET is_deleted = 1 WHERE id = 'cleared'");
     for (const char *path :
          {"Images/live.png", "Thumbnails/live.jpg", "Images/cleared.png", "Images/orphan.png", "Images/.hidden",
-          "Images/.cache/inner.png", "Images/sub/live.png", "Images/sub/stray.png", "Thumbnails/orphan.jpg"})
+          "Images/.cache/inner.png", "Images/sub/live.png", "Images/sub/stray.png", "Thumbnails/orphan.jpg"}) {
         fixture.writeFile(path);
+        ageFile(fixture.directory() + "/" + path, 120);
+    }
+    // Written a moment ago by a capture that has not stored its row yet.
+    fixture.writeFile("Images/in-flight.png");
+    ageFile(fixture.directory() + "/Images/in-flight.png", 30);
     fixture.close();
     fixture.open();
 
-    const QStringList kept{"Images/live.png", "Thumbnails/live.jpg", "Images/.hidden", "Images/.cache/inner.png",
-                           "Images/sub/live.png"};
+    const QStringList kept{"Images/live.png",         "Thumbnails/live.jpg", "Images/.hidden",
+                           "Images/.cache/inner.png", "Images/sub/live.png", "Images/in-flight.png"};
     const QStringList removed{"Images/cleared.png", "Images/orphan.png", "Images/sub/stray.png",
                               "Thumbnails/orphan.jpg"};
     for (const QString &path : kept)
@@ -323,6 +351,7 @@ void TestStoreQueries::sweepWithoutFoldersDoesNothing()
     StoreFixture fixture;
     fixture.open();
     fixture.writeFile("Images/orphan.png");
+    ageFile(fixture.directory() + "/Images/orphan.png", 120);
     fixture.close();
     QVERIFY(!QFileInfo::exists(fixture.directory() + "/Thumbnails"));
     QVERIFY(fixture.tryOpen().ok());
