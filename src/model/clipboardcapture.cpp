@@ -49,6 +49,14 @@ ClipboardCapture::ClipboardCapture(const Services &services, QObject *parent)
 ClipboardCapture::~ClipboardCapture()
 {
     m_pollTask.cancel();
+    m_retryTask.cancel();
+    // Last try for what still waits: a copy is lost only when the lock outlives us.
+    for (Waiting &waiting : m_waiting) {
+        if (!m_store.insertItem(waiting.item)) {
+            qCWarning(lcModel) << "a copy could not be stored before quitting";
+            discardFiles(waiting.item);
+        }
+    }
 }
 
 void ClipboardCapture::start()
@@ -86,24 +94,52 @@ void ClipboardCapture::poll()
 
 void ClipboardCapture::captureNow()
 {
-    const std::optional<NewClipboardItem> item = makeNewClipboardItem();
+    std::optional<NewClipboardItem> item = makeNewClipboardItem();
     if (!item)
         return;
-    auto inserted = m_store.insertItem(*item);
-    if (!inserted) {
-        qCWarning(lcModel) << "a copy could not be stored:" << inserted.error().description();
-        // The files this capture wrote have no row: remove the image, then (if that
-        // worked) the thumbnail.
-        if (!item->imagePath || item->imagePath->isEmpty())
+    m_waiting.push_back({std::move(*item)});
+    if (m_waiting.size() == 1)
+        storeWaiting();
+}
+
+void ClipboardCapture::storeWaiting()
+{
+    while (!m_waiting.empty()) {
+        Waiting &next = m_waiting.front();
+        auto inserted = m_store.insertItem(next.item);
+        if (!inserted && inserted.error().isBusy() && ++next.attempts < storeAttempts) {
+            if (next.attempts == 1)
+                qCWarning(lcModel) << "the history is locked by another program; the copy is kept and written"
+                                      " when it is free";
+            m_retryTask.cancel();
+            m_retryTask = m_scheduler.after(storeRetryInterval, [self = QPointer(this)] {
+                if (self)
+                    self->storeWaiting();
+            });
             return;
-        auto removed = m_store.removeFileIfExists(m_store.assetFileURL(item->imagePath));
-        if (removed)
-            removed = m_store.removeFileIfExists(m_store.assetFileURL(item->thumbnailPath));
-        if (!removed)
-            qCWarning(lcModel) << "an unstored copy's image files stay behind:" << removed.error().description();
-        return;
+        }
+        const NewClipboardItem item = std::move(next.item);
+        m_waiting.pop_front();
+        if (!inserted) {
+            qCWarning(lcModel) << "a copy could not be stored:" << inserted.error().description();
+            discardFiles(item);
+            continue;
+        }
+        emit captured(*inserted);
     }
-    emit captured(*inserted);
+}
+
+void ClipboardCapture::discardFiles(const NewClipboardItem &item)
+{
+    // The files this capture wrote have no row: remove the image, then (if that worked)
+    // the thumbnail.
+    if (!item.imagePath || item.imagePath->isEmpty())
+        return;
+    auto removed = m_store.removeFileIfExists(m_store.assetFileURL(item.imagePath));
+    if (removed)
+        removed = m_store.removeFileIfExists(m_store.assetFileURL(item.thumbnailPath));
+    if (!removed)
+        qCWarning(lcModel) << "an unstored copy's image files stay behind:" << removed.error().description();
 }
 
 QString ClipboardCapture::lastHashComponent(const QString &dedupedValue) const

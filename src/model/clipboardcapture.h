@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <deque>
 #include <optional>
 
 namespace brisklet {
@@ -25,6 +26,10 @@ class ClipboardCapture final : public QObject {
 
 public:
     static constexpr std::chrono::milliseconds pollInterval{600};
+    // While another program holds the database's lock, captures wait in memory and are
+    // written at this interval, for at most storeAttempts tries (a minute).
+    static constexpr std::chrono::milliseconds storeRetryInterval{500};
+    static constexpr int storeAttempts = 120;
 
     struct Services {
         ClipboardStore &store;
@@ -42,8 +47,11 @@ public:
     void start();
     // Captures the content when the change count moved and the change is not ours.
     void poll();
-    // Reads the clipboard into the store; emits captured() when it holds the content.
+    // Reads the clipboard into the store; emits captured() when it holds the content. A
+    // copy that cannot be written because the database is locked is written later.
     void captureNow();
+    // Captures read but not written yet (the database was locked).
+    qsizetype waitingCount() const { return qsizetype(m_waiting.size()); }
     // Reads the clipboard and builds the item to insert; nullopt when there is nothing
     // to keep (nothing readable, blank text, a secret, an image that cannot be stored).
     std::optional<NewClipboardItem> makeNewClipboardItem();
@@ -76,6 +84,14 @@ private:
     qint64 m_changeCount;
     std::optional<qint64> m_ignoredChangeCount;
     ScheduledTask m_pollTask;
+    struct Waiting {
+        NewClipboardItem item;
+        int attempts = 0;
+    };
+    void storeWaiting();
+    void discardFiles(const NewClipboardItem &item);
+    std::deque<Waiting> m_waiting; // in the order they were copied
+    ScheduledTask m_retryTask;
 };
 
 } // namespace brisklet

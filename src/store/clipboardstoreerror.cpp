@@ -64,4 +64,11 @@ QString StoreError::description() const
     Q_UNREACHABLE();
 }
 
+bool StoreError::isBusy() const
+{
+    constexpr int busy = 5;   // SQLITE_BUSY
+    constexpr int locked = 6; // SQLITE_LOCKED
+    return domain == Domain::sqlite && ((sqliteCode & 0xff) == busy || (sqliteCode & 0xff) == locked);
+}
+
 } // namespace brisklet

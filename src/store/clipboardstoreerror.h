@@ -57,6 +57,8 @@ struct StoreError {
     static StoreError json(QString message);
 
     bool is(ClipboardStoreError::Case c) const { return storeError && storeError->kind() == c; }
+    // Another connection holds the database's lock: the same operation may succeed later.
+    bool isBusy() const;
     QString description() const;
 
 private:

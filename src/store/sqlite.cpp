@@ -136,8 +136,9 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path)
     }
     sqlite3_extended_result_codes(db, 1);
     // Another program reading the file (a backup, the sqlite3 shell) holds its lock
-    // for moments: wait for it rather than lose the write.
-    sqlite3_busy_timeout(db, 2000);
+    // for moments: wait that long. The store runs on the main thread, so a longer lock
+    // is not waited out here: the write fails as busy and its caller retries later.
+    sqlite3_busy_timeout(db, 100);
     return std::unique_ptr<Connection>(new Connection(db));
 }
 
@@ -206,6 +207,14 @@ Result<Connection::Lease> Connection::cached(const char *sql)
 }
 
 Result<Transaction> Transaction::begin(Connection &connection)
+{
+    // The write lock is taken at the start: a deferred transaction that reads first
+    // and then finds the lock taken fails at once, without the busy wait.
+    BRISKLET_TRY(connection.execute("BEGIN IMMEDIATE"));
+    return Transaction(connection);
+}
+
+Result<Transaction> Transaction::beginRead(Connection &connection)
 {
     BRISKLET_TRY(connection.execute("BEGIN DEFERRED"));
     return Transaction(connection);

@@ -112,10 +112,12 @@ private:
     std::unordered_map<const char *, std::unique_ptr<Statement>> m_cache;
 };
 
-// BEGIN DEFERRED ... COMMIT; rolls back unless committed, never throws.
+// BEGIN IMMEDIATE (a write) or DEFERRED (a read) ... COMMIT; rolls back unless
+// committed, never throws.
 class Transaction {
 public:
     static Result<Transaction> begin(Connection &connection);
+    static Result<Transaction> beginRead(Connection &connection);
     Transaction(Transaction &&other) noexcept : m_connection(std::exchange(other.m_connection, nullptr)) {}
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

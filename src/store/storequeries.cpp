@@ -142,7 +142,7 @@ Result<QList<ClipboardItem>> ClipboardStore::searchItems(const QString &query, i
         return recentItems(limit);
     // One read transaction for the whole search: its statements (a ranking and a fetch
     // per candidate) then take the file lock and check the file for changes once.
-    auto reading = sql::Transaction::begin(*m_db);
+    auto reading = sql::Transaction::beginRead(*m_db);
     if (!reading)
         return reading.error();
     return searchWithin(trimmed, limit);

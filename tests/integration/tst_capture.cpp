@@ -29,6 +29,7 @@ private slots:
     void deduplication_data();
     void deduplication();
     void failedInsertRemovesTheCapturedFiles();
+    void copiesWhileTheHistoryIsLockedAreWrittenLater();
     void secretsAreNeverStored();
 
     void thumbnailSizes_data();
@@ -247,6 +248,28 @@ void TestCapture::deduplication()
         QCOMPARE(items[2].textContent, QString("same\r\nthing"));
         QCOMPARE(QDir(h.fixture.directory() + "/Images").entryList(QDir::Files).size(), 1);
     }
+}
+
+void TestCapture::copiesWhileTheHistoryIsLockedAreWrittenLater()
+{
+    // Another program (a backup, the sqlite3 shell) holds the write lock: the copies
+    // made meanwhile wait in memory, in order, and are written once it lets go.
+    Harness h;
+    h.start();
+    RawDatabase other(h.fixture.databasePath());
+    other.exec("BEGIN IMMEDIATE");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the history is locked by another program"));
+    h.copy({.text = "first while locked"});
+    h.copy({.text = "second while locked"});
+    QCOMPARE(h.model->items().size(), 0);
+    h.scheduler.advance(ClipboardCapture::storeRetryInterval * 3); // still locked: still waiting
+    other.exec("COMMIT");
+    h.scheduler.advance(ClipboardCapture::storeRetryInterval);
+    const QList<ClipboardItem> items = h.items();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[0].textContent, QString("second while locked")); // newest first
+    QCOMPARE(items[1].textContent, QString("first while locked"));
+    QCOMPARE(h.model->items().size(), 2);
 }
 
 void TestCapture::failedInsertRemovesTheCapturedFiles()
