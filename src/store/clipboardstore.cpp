@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "clipboardstore.h"
 
+#include "filemodes.h"
+
 #include "migrations.h"
 #include "recordcolumns.h"
 #include "sqlite.h"
@@ -31,14 +33,9 @@ StoreError posixError(const QString &action, const QString &path)
         QStringLiteral("%1 \"%2\": %3").arg(action, path, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
-// The history holds whatever the user copied: nobody but the user may read it.
 Result<void> restrictMode(const QString &path, mode_t mode)
 {
-    struct stat info {};
-    const QByteArray native = QFile::encodeName(path);
-    if (::stat(native.constData(), &info) != 0)
-        return posixError(QStringLiteral("Could not inspect"), path);
-    if ((info.st_mode & 07777) != mode && (info.st_mode & 077) != 0 && ::chmod(native.constData(), mode) != 0)
+    if (!restrictToOwner(path, mode))
         return posixError(QStringLiteral("Could not restrict access to"), path);
     return {};
 }
@@ -147,11 +144,8 @@ Result<std::unique_ptr<ClipboardStore>> ClipboardStore::open(std::optional<QUrl>
     // unlinked from it: a cleared password must not stay readable in free pages.
     BRISKLET_TRY(store->m_db->execute("PRAGMA secure_delete = ON"));
     {
-        auto transaction = sql::Transaction::begin(*store->m_db);
-        if (!transaction)
-            return transaction.error();
+        // Outside any transaction: inside one SQLite ignores this pragma.
         BRISKLET_TRY(store->m_db->execute("PRAGMA foreign_keys = ON"));
-        BRISKLET_TRY(transaction->commit());
     }
     BRISKLET_TRY(store->migrate());
     BRISKLET_TRY(store->removeOrphanedAssetFiles());
@@ -273,6 +267,7 @@ Result<ClipboardImageAssetLocations> ClipboardStore::makeImageAssetLocations(con
         const QString path = m_directory + QLatin1Char('/') + folder;
         if (!QDir().mkpath(path))
             return StoreError::fileSystem(QStringLiteral("Could not create \"%1\".").arg(path));
+        BRISKLET_TRY(restrictMode(path, 0700));
     }
     ClipboardImageAssetLocations locations;
     locations.imagePath = imagesFolder + QLatin1Char('/') + baseName + QStringLiteral(".png");

@@ -3,6 +3,8 @@
 // Listing, search, per-item updates, deletion and the orphaned-file sweep.
 #include "clipboardstore.h"
 
+#include "filemodes.h"
+
 #include "recordcolumns.h"
 #include "sqlite.h"
 #include "storesql.h"
@@ -359,10 +361,9 @@ Result<void> ClipboardStore::sweepAssetDirectory(const QString &name, const QSet
             if (!referenced.contains(relative) && !recent) {
                 if (!QFile::remove(entry.filePath()))
                     return StoreError::fileSystem(QStringLiteral("Could not remove \"%1\".").arg(entry.filePath()));
-            } else if ((entry.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                               QFile::ReadOther | QFile::WriteOther | QFile::ExeOther))) {
+            } else {
                 // Image files kept from an older build are tightened to owner-only.
-                ::chmod(QFile::encodeName(entry.filePath()).constData(), 0600);
+                restrictToOwner(entry.filePath(), 0600);
             }
         }
     }

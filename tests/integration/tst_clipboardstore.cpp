@@ -216,10 +216,29 @@ void TestClipboardStore::existingFilesAreTightenedToOwnerOnly()
     ::chmod(QFile::encodeName(fixture.databasePath()).constData(), 0644);
     ::chmod(QFile::encodeName(fixture.directory() + "/Images/i.png").constData(), 0644);
 
+    // A kept file that is also another name of a file elsewhere is left as it is.
+    QTemporaryDir elsewhere;
+    QFile outside(elsewhere.filePath("shared.png"));
+    QVERIFY(outside.open(QIODevice::WriteOnly));
+    outside.close();
+    ::chmod(QFile::encodeName(outside.fileName()).constData(), 0644);
+    QCOMPARE(::link(QFile::encodeName(outside.fileName()).constData(),
+                    QFile::encodeName(fixture.directory() + "/Images/shared.png").constData()),
+             0);
+    RawDatabase(fixture.databasePath())
+        .exec("INSERT INTO clipboard_items (id, created_at, type, content_hash, image_path) "
+              "VALUES ('shared', 2, 'image', 's', 'Images/shared.png')");
+    ::chmod(QFile::encodeName(fixture.directory() + "/Images").constData(), 0755);
+
     fixture.open();
     QCOMPARE(modeOf(fixture.directory()), mode_t(0700));
     QCOMPARE(modeOf(fixture.databasePath()), mode_t(0600));
     QCOMPARE(modeOf(fixture.directory() + "/Images/i.png"), mode_t(0600));
+    QCOMPARE(modeOf(outside.fileName()), mode_t(0644));
+    // The folders of images are tightened too, when an image is stored.
+    QVERIFY(fixture.store().makeImageAssetLocations("next").ok());
+    QCOMPARE(modeOf(fixture.directory() + "/Images"), mode_t(0700));
+    QCOMPARE(modeOf(fixture.directory() + "/Thumbnails"), mode_t(0700));
 }
 
 void TestClipboardStore::defaultLocation_data()

@@ -44,9 +44,11 @@ void TestImageTextRecognition::capturedImageIsRecognised()
     h.scheduler.advance(0ms);
     QCOMPARE(h.recognizer.requests.size(), 1);
     QCOMPARE(h.recognizer.requests[0].imageFile, h.model->imageFileURL(stored(h)));
+    QCOMPARE(h.model->imageTextRecognitionTaskCount(), 1);
 
     h.clock.current = h.clock.current.addSecs(30);
     h.recognizer.succeed(0, "Quarterly figures\nRevenue up", 50300);
+    QCOMPARE(h.model->imageTextRecognitionTaskCount(), 0); // a finished task is forgotten
     const ClipboardItem item = stored(h);
     QCOMPARE(item.imageTextStatus, ClipboardImageTextStatus::completed);
     QCOMPARE(item.imageText, QString("Quarterly figures\nRevenue up"));
