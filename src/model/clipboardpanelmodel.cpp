@@ -32,6 +32,7 @@ ClipboardPanelModel::ClipboardPanelModel(const PanelModelServices &services, QOb
 
     runAutoCleanup(m_clock.now());
     refreshItems();
+    resumeInterruptedRecognitions();
     m_capture.start();
     m_permission.installActivationObservers();
 }
@@ -314,6 +315,17 @@ void ClipboardPanelModel::runAutoCleanup(const QDateTime &now)
         return;
     if (auto deleted = m_store.deleteUnpinnedItems(wholeSecondsSince1970(*cutoff)); !deleted)
         qCWarning(lcModel) << "old items could not be deleted:" << deleted.error().description();
+}
+
+void ClipboardPanelModel::resumeInterruptedRecognitions()
+{
+    auto waiting = m_store.itemsAwaitingRecognition(resumedRecognitionLimit);
+    if (!waiting) {
+        qCWarning(lcModel) << "interrupted recognitions could not be listed:" << waiting.error().description();
+        return;
+    }
+    for (const ClipboardItem &item : *waiting)
+        startImageTextRecognitionIfNeeded(item);
 }
 
 // --- capture -------------------------------------------------------------------------------

@@ -72,6 +72,8 @@ class ClipboardPanelModel final : public QObject {
 
 public:
     static constexpr int listLimit = 100;
+    // Recognitions a quit or crash interrupted are resumed at start, this many at most.
+    static constexpr int resumedRecognitionLimit = 50;
 
     // Loads the settings, ages out old items, loads the list, captures what is on the
     // clipboard now and starts polling.
@@ -202,6 +204,7 @@ private:
     void markUsedAndRefresh(const QList<ClipboardItem> &items, const QString &preferred);
     void clearWith(bool keepingPinned);
     void handleCaptured(const ClipboardItem &item);
+    void resumeInterruptedRecognitions();
 
     ClipboardStore &m_store;
     Clock &m_clock;

@@ -64,6 +64,8 @@ public:
     Result<ClipboardItem> insertItem(const NewClipboardItem &item);
 
     Result<QList<ClipboardItem>> recentItems(int limit);
+    // Live images left `pending` by a recognition that never finished, newest first.
+    Result<QList<ClipboardItem>> itemsAwaitingRecognition(int limit);
     // Live items whose text, recognised image text or source application contains the
     // trimmed query (LIKE semantics: '%' and '_' are wildcards, ASCII case folds), in
     // list order. Reads the head of the list, then the trigram index, then everything.

@@ -120,6 +120,11 @@ Result<std::optional<QList<ClipboardItem>>> ClipboardStore::searchCandidates(con
     return std::optional(std::move(items));
 }
 
+Result<QList<ClipboardItem>> ClipboardStore::itemsAwaitingRecognition(int limit)
+{
+    return listItems(storesql::awaitingRecognition, [&](sql::Statement &s) { s.bind(1, limit); });
+}
+
 Result<QList<ClipboardItem>> ClipboardStore::recentItems(int limit)
 {
     return listItems(storesql::recentItems, [&](sql::Statement &s) { s.bind(1, limit); });

@@ -118,6 +118,13 @@ inline constexpr const char *agedFiles =
 inline constexpr const char *deleteAged =
     "DELETE FROM clipboard_items INDEXED BY idx_clipboard_pinned\nWHERE is_pinned = 0\n  AND created_at < ?1";
 
+// Live images whose recognition was started and never finished (the program quit or
+// crashed meanwhile), newest first, at most ?1: resumed at start-up.
+inline constexpr const char *awaitingRecognition =
+    "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_image_path\n"
+    "WHERE image_path IS NOT NULL AND is_deleted = 0 AND image_text_status = 'pending'\n"
+    "ORDER BY created_at DESC, rowid DESC\nLIMIT ?1";
+
 // The files live rows refer to, for the start-up sweep (covering path indexes).
 inline constexpr const char *referencedImagePaths =
     "SELECT image_path\nFROM clipboard_items INDEXED BY idx_clipboard_image_path\n"

@@ -22,6 +22,7 @@ class TestImageTextRecognition : public QObject {
     Q_OBJECT
 
 private slots:
+    void interruptedRecognitionsResumeAtStart();
     void capturedImageIsRecognised();
     void emptyResultCompletesWithEmptyText();
     void failureMarksFailedAndKeepsEarlierText();
@@ -33,6 +34,34 @@ private slots:
     void textAndPreviewlessFilesStartNothing();
     void filePreviewIsRecognised();
 };
+
+void TestImageTextRecognition::interruptedRecognitionsResumeAtStart()
+{
+    // Brisklet quit (or crashed) while images were being recognised: the next start
+    // takes them up again, newest first; finished and cleared ones are left alone.
+    Harness h;
+    h.start();
+    for (int i = 0; i < 4; ++i)
+        h.copy({.image = testImage(40 + i, 20)});
+    h.scheduler.advance(0ms);
+    const QList<ClipboardItem> items = h.items(); // newest first
+    QCOMPARE(h.recognizer.requests.size(), 4);
+    h.recognizer.succeed(0, "done before the quit"); // the oldest, asked first
+    h.model.reset();
+    RawDatabase(h.fixture.databasePath())
+        .exec(QString("UPDATE clipboard_items SET is_deleted = 1 WHERE id = '%1'").arg(items[2].id));
+
+    h.recognizer.requests.clear();
+    h.start();
+    h.scheduler.advance(0ms);
+    // (The newest is also what is still on the clipboard: its capture at start asks
+    // once more, as a repeated copy of a pending image does.)
+    QSet<QUrl> asked;
+    for (const auto &request : h.recognizer.requests)
+        asked.insert(request.imageFile);
+    QCOMPARE(asked, (QSet<QUrl>{*h.model->imageFileURL(items[0]), *h.model->imageFileURL(items[1])}));
+    QCOMPARE(h.recognizer.requests[0].imageFile, h.model->imageFileURL(items[0])); // newest first
+}
 
 void TestImageTextRecognition::capturedImageIsRecognised()
 {
