@@ -50,6 +50,13 @@ bool AppDelegate::launch()
         return false;
     }
     applyDesktopEntryVisibility(m_core->model().showDockIcon());
+    if (m_core->store().isReadOnly()) {
+        const QString why = tr("This history was written by a newer version of Brisklet. It is shown, but new "
+                               "copies are not kept until you update Brisklet.");
+        qCWarning(lcApp).noquote() << why << "Unknown migrations:" << m_core->store().newerMigrations().join(", ");
+        if (m_tray)
+            m_tray->showMessage(QStringLiteral("Brisklet"), why, QSystemTrayIcon::Warning);
+    }
 
     m_applications = std::make_unique<DesktopEntryDirectory>();
     m_items = std::make_unique<ClipboardItemListModel>(m_core->model(), *m_applications, m_core->clock());

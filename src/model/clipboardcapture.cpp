@@ -94,6 +94,8 @@ void ClipboardCapture::poll()
 
 void ClipboardCapture::captureNow()
 {
+    if (m_store.isReadOnly())
+        return; // a newer Brisklet's history: no files, no rows
     std::optional<NewClipboardItem> item = makeNewClipboardItem();
     if (!item)
         return;

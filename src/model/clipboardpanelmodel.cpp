@@ -311,7 +311,7 @@ void ClipboardPanelModel::clearUnpinnedHistory()
 void ClipboardPanelModel::runAutoCleanup(const QDateTime &now)
 {
     const auto cutoff = autoCleanupCutoff(m_settings.autoCleanupInterval(), now);
-    if (!cutoff)
+    if (!cutoff || m_store.isReadOnly())
         return;
     if (auto deleted = m_store.deleteUnpinnedItems(wholeSecondsSince1970(*cutoff)); !deleted)
         qCWarning(lcModel) << "old items could not be deleted:" << deleted.error().description();

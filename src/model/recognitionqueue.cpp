@@ -27,7 +27,7 @@ RecognitionQueue::~RecognitionQueue()
 
 void RecognitionQueue::startIfNeeded(const ClipboardItem &item, const std::optional<QUrl> &imageFile)
 {
-    if (item.imageTextStatus == ClipboardImageTextStatus::completed || !imageFile)
+    if (item.imageTextStatus == ClipboardImageTextStatus::completed || !imageFile || m_store.isReadOnly())
         return;
     auto cancelled = std::make_shared<bool>(false);
     m_tasks.append(cancelled);

@@ -147,6 +147,16 @@ Result<std::unique_ptr<ClipboardStore>> ClipboardStore::open(std::optional<QUrl>
         // Outside any transaction: inside one SQLite ignores this pragma.
         BRISKLET_TRY(store->m_db->execute("PRAGMA foreign_keys = ON"));
     }
+    // A history a newer Brisklet wrote is shown, never changed: its schema may keep
+    // things where this build would not look (a sweep could delete its images).
+    auto unknown = unknownMigrations(*store->m_db, clipboardMigrations(store->m_clock));
+    if (!unknown)
+        return unknown.error();
+    if (!unknown->isEmpty()) {
+        store->m_newerSchema = *unknown;
+        BRISKLET_TRY(store->m_db->execute("PRAGMA query_only = ON"));
+        return store;
+    }
     BRISKLET_TRY(store->migrate());
     BRISKLET_TRY(store->removeOrphanedAssetFiles());
     return store;

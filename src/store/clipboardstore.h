@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -57,6 +58,12 @@ public:
     ClipboardStore &operator=(const ClipboardStore &) = delete;
 
     QUrl databaseURL() const { return QUrl::fromLocalFile(m_databasePath); }
+    // True when a newer Brisklet wrote this history (its ledger names migrations this
+    // build does not know): it is then opened read-only, nothing is migrated, swept
+    // or written, and every write fails.
+    bool isReadOnly() const { return !m_newerSchema.isEmpty(); }
+    // The unknown migrations, for telling the user why.
+    const QStringList &newerMigrations() const { return m_newerSchema; }
 
     // Adds the item, or returns the item that already holds the same content: a live
     // duplicate is returned unchanged (and the new capture's files are removed); a
@@ -132,6 +139,7 @@ private:
     std::unique_ptr<sql::Connection> m_db;
     Clock m_clock;
     int m_lockFd = -1; // "brisklet.lock", locked for the store's life
+    QStringList m_newerSchema;
     SearchTuning m_searchTuning;
 };
 

@@ -7,6 +7,7 @@
 #include "storesql.h"
 
 #include <QSet>
+#include <QStringList>
 
 namespace brisklet {
 
@@ -159,6 +160,27 @@ std::vector<Migration> clipboardMigrations(std::function<QDateTime()> clock)
              return db.execute(storesql::listOrderIndex);
          }},
     };
+}
+
+Result<QStringList> unknownMigrations(sql::Connection &db, const std::vector<Migration> &migrations)
+{
+    BRISKLET_TRY(db.execute("CREATE TABLE IF NOT EXISTS migration_ledger "
+                            "(identifier TEXT NOT NULL PRIMARY KEY)"));
+    auto select = db.prepare("SELECT identifier FROM migration_ledger");
+    if (!select)
+        return select.error();
+    QStringList unknown;
+    for (;;) {
+        auto row = select->step();
+        if (!row)
+            return row.error();
+        if (!*row)
+            return unknown;
+        const QString identifier = select->text(0);
+        if (std::none_of(migrations.begin(), migrations.end(),
+                         [&](const Migration &m) { return identifier == QLatin1String(m.identifier); }))
+            unknown << identifier;
+    }
 }
 
 Result<void> runMigrations(sql::Connection &db, const std::vector<Migration> &migrations)

@@ -29,5 +29,7 @@ std::vector<Migration> clipboardMigrations(std::function<QDateTime()> clock);
 // own transaction together with its ledger row. A failing step rolls back that
 // migration and ends the run; earlier ones stay applied.
 Result<void> runMigrations(sql::Connection &db, const std::vector<Migration> &migrations);
+// The ledger's identifiers that none of `migrations` has: a newer build wrote them.
+Result<QStringList> unknownMigrations(sql::Connection &db, const std::vector<Migration> &migrations);
 
 } // namespace brisklet

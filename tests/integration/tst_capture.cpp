@@ -30,6 +30,7 @@ private slots:
     void deduplication();
     void failedInsertRemovesTheCapturedFiles();
     void copiesWhileTheHistoryIsLockedAreWrittenLater();
+    void newerHistoryKeepsNoNewCopies();
     void secretsAreNeverStored();
 
     void thumbnailSizes_data();
@@ -248,6 +249,20 @@ void TestCapture::deduplication()
         QCOMPARE(items[2].textContent, QString("same\r\nthing"));
         QCOMPARE(QDir(h.fixture.directory() + "/Images").entryList(QDir::Files).size(), 1);
     }
+}
+
+void TestCapture::newerHistoryKeepsNoNewCopies()
+{
+    // Over a newer Brisklet's history nothing is captured: no row, no image file.
+    Harness h;
+    h.fixture.close();
+    RawDatabase(h.fixture.databasePath()).exec("INSERT INTO migration_ledger VALUES ('v99_future')");
+    h.fixture.open();
+    h.start();
+    h.copy({.text = "not kept"});
+    h.copy({.image = testImage(20, 20)});
+    QCOMPARE(RawDatabase(h.fixture.databasePath()).scalar("SELECT count(*) FROM clipboard_items").toInt(), 0);
+    QVERIFY(QDir(h.fixture.directory() + "/Images").isEmpty());
 }
 
 void TestCapture::copiesWhileTheHistoryIsLockedAreWrittenLater()

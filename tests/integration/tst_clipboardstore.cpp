@@ -71,6 +71,7 @@ private slots:
     void olderDatabaseUpgradesWithoutReaddingColumns();
     void failingMigrationRollsBackAndStopsOpening();
     void databaseWithoutSearchIndexGainsItOnOpen();
+    void newerDatabaseIsOpenedReadOnly();
     void existingFilesAreTightenedToOwnerOnly();
     void defaultLocation_data();
     void defaultLocation();
@@ -202,6 +203,35 @@ void TestClipboardStore::databaseWithoutSearchIndexGainsItOnOpen()
     QCOMPARE(db.scalar("SELECT count(*) FROM clipboard_search WHERE clipboard_search MATCH '\"figures\"'"),
              QVariant(qint64(1)));
     QCOMPARE(ids(store.searchItems("quarterly", 100).value()), QStringList{"old"});
+}
+
+void TestClipboardStore::newerDatabaseIsOpenedReadOnly()
+{
+    // A history written by a newer Brisklet (its ledger names a migration this build
+    // does not know) is listed, but nothing is migrated, swept or written.
+    StoreFixture fixture;
+    fixture.open().insertItem(textItem("kept", "from the newer build", 1)).value();
+    fixture.writeFile("Images/kept-by-newer-schema.png");
+    {
+        QFile file(fixture.directory() + "/Images/kept-by-newer-schema.png");
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-600), QFileDevice::FileModificationTime));
+    }
+    fixture.close();
+    RawDatabase(fixture.databasePath())
+        .exec("INSERT INTO migration_ledger VALUES ('v99_images_elsewhere'); "
+              "DELETE FROM migration_ledger WHERE identifier = 'v6_list_newest_first_within_a_second'");
+
+    auto &store = fixture.open();
+    QVERIFY(store.isReadOnly());
+    QCOMPARE(store.newerMigrations(), QStringList{"v99_images_elsewhere"});
+    QCOMPARE(ids(store.recentItems(10).value()), QStringList{"kept"});
+    QVERIFY(fixture.exists("Images/kept-by-newer-schema.png")); // not swept
+    QVERIFY(!store.insertItem(textItem("new", "a new copy", 2)).ok());
+    QVERIFY(!store.clearItems(false).ok());
+    RawDatabase db(fixture.databasePath());
+    QCOMPARE(db.scalar("SELECT count(*) FROM migration_ledger WHERE identifier LIKE 'v6%'").toInt(), 0); // not run
+    QCOMPARE(db.scalar("SELECT count(*) FROM clipboard_items").toInt(), 1);
 }
 
 void TestClipboardStore::existingFilesAreTightenedToOwnerOnly()
