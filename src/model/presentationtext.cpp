@@ -35,6 +35,17 @@ QStringList lines(const QString &text)
     return text.split(QRegularExpression(QStringLiteral("\r\n|[\n\r\u000B\u000C\u0085\u2028\u2029]")));
 }
 
+// The start of a text as far as a tile shows it: leading white space skipped, at most
+// `length` characters after it. Tiles are made for every refresh, so they never scan or
+// copy the whole of a large text.
+QString leadingText(const QString &text, qsizetype length)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text[start].isSpace())
+        ++start;
+    return text.mid(start, length);
+}
+
 QString capitalizedWords(const QString &text)
 {
     QStringList words = text.split(QLatin1Char(' '));
@@ -88,7 +99,7 @@ QString title(const ClipboardItem &item)
     case ClipboardItemType::text:
     case ClipboardItemType::url:
     case ClipboardItemType::code: {
-        const QString text = trimmedWhitespaceAndNewlines(item.textContent.value_or(QString()));
+        const QString text = trimmedWhitespaceAndNewlines(leadingText(item.textContent.value_or(QString()), 1024));
         if (!text.isEmpty())
             return lines(text).first().left(80);
         return item.type == ClipboardItemType::text  ? QStringLiteral("Text")
@@ -131,7 +142,7 @@ QString previewText(const ClipboardItem &item)
     if (item.type == ClipboardItemType::file)
         text = item.fileURLs.isEmpty() ? title(item) : lastPathComponent(item.fileURLs.first());
     else
-        text = item.textContent ? *item.textContent : fullText(item);
+        text = leadingText(item.textContent ? *item.textContent : fullText(item), previewTextLength);
     text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\t'), QLatin1Char(' '));
     text = trimmedWhitespaceAndNewlines(text);
     return text.isEmpty() ? title(item) : text;
@@ -192,7 +203,8 @@ QString relativeTimestamp(qint64 createdAt, const QDateTime &now)
 
 QString detailLine(const ClipboardItem &item, const ApplicationDirectory &applications)
 {
-    const QStringList all = lines(trimmedWhitespaceAndNewlines(item.textContent.value_or(QString())));
+    const QStringList all =
+        lines(trimmedWhitespaceAndNewlines(leadingText(item.textContent.value_or(QString()), 8192)));
     for (qsizetype i = 1; i < all.size(); ++i) {
         if (!trimmedWhitespaceAndNewlines(all[i]).isEmpty())
             return all[i].left(90);

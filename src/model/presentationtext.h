@@ -19,6 +19,9 @@ namespace presentation {
 
 QString title(const ClipboardItem &item);
 QString fullText(const ClipboardItem &item);
+// The text a tile shows: its start (at most previewTextLength characters, more than a
+// tile has room for) on one line; a large text is never copied whole for a tile.
+inline constexpr qsizetype previewTextLength = 2000;
 QString previewText(const ClipboardItem &item);
 QString subtitle(const ClipboardItem &item, const ApplicationDirectory &applications);
 std::optional<QString> metadataLine(const ClipboardItem &item);

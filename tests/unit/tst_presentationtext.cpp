@@ -32,6 +32,7 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void lines_data();
     void lines();
+    void largeTextShowsItsStartOnly();
     void imageOfKnownSize();
     void fileCopiedYesterday();
     void relativeTimestamps();
@@ -98,6 +99,23 @@ void TestPresentationText::lines()
     QCOMPARE(presentation::subtitle(item, applications), subtitle);
     QCOMPARE(metadataLine(item), std::nullopt);
     QCOMPARE(timestampLine(item, now), std::nullopt);
+}
+
+void TestPresentationText::largeTextShowsItsStartOnly()
+{
+    // A 20 MB text: the tile shows its first line and a bounded start, the preview
+    // window (fullText) all of it.
+    QString text = QStringLiteral("  \n  First line of the log\nsecond line\n");
+    text += QString(10 * 1024 * 1024, QLatin1Char('x'));
+    ClipboardItem item = textLike(ClipboardItemType::code, text);
+    item.sourceApp = "com.example.code-pad";
+    FakeApplicationDirectory applications;
+    QCOMPARE(presentation::title(item), QString("First line of the log"));
+    QCOMPARE(detailLine(item, applications), QString("second line"));
+    const QString preview = previewText(item);
+    QVERIFY(preview.startsWith("First line of the log second line xxx"));
+    QCOMPARE(preview.size(), previewTextLength);
+    QCOMPARE(fullText(item).size(), text.size());
 }
 
 void TestPresentationText::imageOfKnownSize()
