@@ -37,8 +37,11 @@ int main(int argc, char **argv)
 
     std::unique_ptr<QSettings> settings = openSettings();
     AppDelegate delegate(*settings);
-    instance.listen([&delegate](const QString &received) { delegate.handleCommand(received); });
-    delegate.launch();
+    // Only a Brisklet with its history answers later starts: one that could not open
+    // it (a broken or unreadable file) must not keep a working one from starting once
+    // the user has mended it.
+    if (delegate.launch())
+        instance.listen([&delegate](const QString &received) { delegate.handleCommand(received); });
     if (!command.isEmpty())
         delegate.handleCommand(command);
     return app.exec();

@@ -27,6 +27,7 @@ private slots:
     void returnPastesIntoTheFocusedField();
     void controlClickedPairPastesAsOneText();
     void recordedShortcutOpensThePanel();
+    void brokenInstanceDoesNotBlockAWorkingOne();
 
 private:
     QRect panelGeometry();
@@ -211,6 +212,29 @@ void TestAppEndToEnd::recordedShortcutOpensThePanel()
     QVERIFY(waitForPanel(collapsed, 10000));
     xdotool({"key", "ctrl+alt+b"});
     QVERIFY(waitForPanel(expanded));
+}
+
+void TestAppEndToEnd::brokenInstanceDoesNotBlockAWorkingOne()
+{
+    // A Brisklet whose history cannot be opened (here the database is a directory)
+    // keeps running without a panel; once the file is mended, starting Brisklet again
+    // gives a working one instead of handing the command to the broken one.
+    m_session.reset();
+    m_session = std::make_unique<XSession>(true);
+    QVERIFY(m_session->isValid());
+    QProcessEnvironment env = m_env;
+    env.insert("DISPLAY", m_session->display());
+    env.insert("BRISKLET_DATA_DIR", m_dir->filePath("broken"));
+    QVERIFY(QDir().mkpath(m_dir->filePath("broken/brisklet.sqlite")));
+    xdotool({"mousemove", "960", "700"});
+    startBrisklet(env);
+    QVERIFY(QTest::qWaitFor([&] { return m_errors.contains("no history store"); }, 10000));
+    m_errors.clear(); // that warning was the point
+
+    QVERIFY(QDir(m_dir->filePath("broken/brisklet.sqlite")).removeRecursively());
+    QProcess &working = m_session->start(BRISKLET_BINARY, {"--show"}, env);
+    QVERIFY(waitForPanel(expanded, 10000));
+    working.kill();
 }
 
 QTEST_GUILESS_MAIN(TestAppEndToEnd)
