@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QUuid>
 
 namespace brisklet {
@@ -44,17 +45,26 @@ ClipboardCapture::ClipboardCapture(const Services &services, QObject *parent)
     , m_settings(services.settings)
     , m_changeCount(services.pasteboard.changeCount())
 {
+    // One long text at a time: they are stored in order anyway, and each may need a few
+    // hundred megabytes while it is prepared.
+    m_workers.setMaxThreadCount(1);
+    m_pasteboard.setContentLimit(m_settings.maximumItemBytes());
 }
 
 ClipboardCapture::~ClipboardCapture()
 {
     m_pollTask.cancel();
     m_retryTask.cancel();
+    m_workers.waitForDone();
     // Last try for what still waits: a copy is lost only when the lock outlives us.
     for (Waiting &waiting : m_waiting) {
-        if (!m_store.insertItem(waiting.item)) {
+        if (waiting.preparing.valid())
+            waiting.item = waiting.preparing.get();
+        if (!waiting.item)
+            continue;
+        if (!m_store.insertItem(*waiting.item)) {
             qCWarning(lcModel) << "a copy could not be stored before quitting";
-            discardFiles(waiting.item);
+            discardFiles(*waiting.item);
         }
     }
 }
@@ -96,19 +106,49 @@ void ClipboardCapture::captureNow()
 {
     if (m_store.isReadOnly())
         return; // a newer Brisklet's history: no files, no rows
-    std::optional<NewClipboardItem> item = makeNewClipboardItem();
-    if (!item)
+    std::optional<Snapshot> snapshot = readSnapshot();
+    if (!snapshot || !snapshot->item)
         return;
-    m_waiting.push_back({std::move(*item)});
-    if (m_waiting.size() == 1)
-        storeWaiting();
+    if (!snapshot->longText) {
+        m_waiting.push_back({std::move(snapshot->item)});
+        if (m_waiting.size() == 1)
+            storeWaiting();
+        return;
+    }
+    // Trimming, hashing and writing a text of many megabytes takes seconds: on a
+    // worker, while the panel stays responsive. Its worker stores it (and any copies
+    // queued behind it) when done.
+    auto prepare = std::make_shared<std::packaged_task<std::optional<NewClipboardItem>()>>(
+        [text = std::move(*snapshot->longText), item = std::move(*snapshot->item),
+         hashComponent = lastHashComponent(QString()), &store = m_store,
+         maximumBytes = m_settings.maximumItemBytes()]() mutable {
+            return makeTextItem(std::move(text), std::move(item), hashComponent, store, maximumBytes);
+        });
+    Waiting waiting;
+    waiting.preparing = prepare->get_future().share();
+    m_waiting.push_back(std::move(waiting));
+    m_workers.start([this, prepare] {
+        (*prepare)();
+        // The capture outlives its workers (its destructor waits for them).
+        QMetaObject::invokeMethod(this, &ClipboardCapture::storeWaiting, Qt::QueuedConnection);
+    });
 }
 
 void ClipboardCapture::storeWaiting()
 {
     while (!m_waiting.empty()) {
         Waiting &next = m_waiting.front();
-        auto inserted = m_store.insertItem(next.item);
+        if (next.preparing.valid()) {
+            if (next.preparing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                return; // its worker calls again when done
+            next.item = next.preparing.get();
+            next.preparing = {};
+            if (!next.item) {
+                m_waiting.pop_front(); // nothing to keep after all (blank, too large)
+                continue;
+            }
+        }
+        auto inserted = m_store.insertItem(*next.item);
         if (!inserted && inserted.error().isBusy() && ++next.attempts < storeAttempts) {
             if (next.attempts == 1)
                 qCWarning(lcModel) << "the history is locked by another program; the copy is kept and written"
@@ -120,7 +160,7 @@ void ClipboardCapture::storeWaiting()
             });
             return;
         }
-        const NewClipboardItem item = std::move(next.item);
+        const NewClipboardItem item = std::move(*next.item);
         m_waiting.pop_front();
         if (!inserted) {
             qCWarning(lcModel) << "a copy could not be stored:" << inserted.error().description();
@@ -134,14 +174,17 @@ void ClipboardCapture::storeWaiting()
 void ClipboardCapture::discardFiles(const NewClipboardItem &item)
 {
     // The files this capture wrote have no row: remove the image, then (if that worked)
-    // the thumbnail.
-    if (!item.imagePath || item.imagePath->isEmpty())
-        return;
-    auto removed = m_store.removeFileIfExists(m_store.assetFileURL(item.imagePath));
-    if (removed)
-        removed = m_store.removeFileIfExists(m_store.assetFileURL(item.thumbnailPath));
+    // the thumbnail; and a long text's file.
+    Result<void> removed;
+    if (item.imagePath && !item.imagePath->isEmpty()) {
+        removed = m_store.removeFileIfExists(m_store.assetFileURL(item.imagePath));
+        if (removed)
+            removed = m_store.removeFileIfExists(m_store.assetFileURL(item.thumbnailPath));
+    }
+    if (removed && item.textPath)
+        removed = m_store.removeFileIfExists(m_store.assetFileURL(item.textPath));
     if (!removed)
-        qCWarning(lcModel) << "an unstored copy's image files stay behind:" << removed.error().description();
+        qCWarning(lcModel) << "an unstored copy's files stay behind:" << removed.error().description();
 }
 
 QString ClipboardCapture::lastHashComponent(const QString &dedupedValue) const
@@ -149,39 +192,85 @@ QString ClipboardCapture::lastHashComponent(const QString &dedupedValue) const
     return m_settings.deduplicateEntries() ? dedupedValue : newItemID();
 }
 
-std::optional<NewClipboardItem> ClipboardCapture::makeNewClipboardItem()
+std::optional<ClipboardCapture::Snapshot> ClipboardCapture::readSnapshot()
 {
     // A password manager's secret is never stored, not even for a moment.
     if (m_pasteboard.isConcealed())
         return std::nullopt;
+    // What is read here is all the capture needs: the back end need not keep its copy.
+    const auto release = qScopeGuard([this] { m_pasteboard.releaseContent(); });
 
     NewClipboardItem item;
+    item.id = newItemID();
     item.sourceApp = m_workspace.frontmostApplicationId();
     item.createdAt = wholeSecondsSince1970(m_clock.now());
 
     if (const QList<QUrl> urls = m_pasteboard.readFileURLs(); !urls.isEmpty())
-        return makeFileItem(urls, item);
+        return Snapshot{makeFileItem(urls, item), {}};
     if (const QImage image = m_pasteboard.readImage(); !image.isNull())
-        return makeImageItem(image, item);
+        return Snapshot{makeImageItem(image, item), {}};
 
-    const std::optional<QString> string = m_pasteboard.readString();
+    std::optional<QString> string = m_pasteboard.readString();
     if (!string)
         return std::nullopt;
+    if (string->size() > ClipboardStore::inlineTextLength)
+        return Snapshot{std::move(item), std::move(string)};
+    return Snapshot{makeTextItem(std::move(*string), std::move(item), lastHashComponent(QString()), m_store,
+                                 m_settings.maximumItemBytes()),
+                    {}};
+}
+
+std::optional<NewClipboardItem> ClipboardCapture::makeTextItem(QString text, NewClipboardItem item,
+                                                               const QString &hashComponent,
+                                                               const ClipboardStore &store, qint64 maximumBytes)
+{
     // NUL characters are dropped: SQLite's text matching (LIKE, the trigram index)
     // stops at the first one, so the words after it could never be found.
-    const QString text = trimmedWhitespaceAndNewlines(QString(*string).remove(QChar(u'\0')));
+    if (text.contains(QChar(u'\0')))
+        text.remove(QChar(u'\0'));
+    // Trimmed in place: a long text is not copied for it.
+    const auto trimmed = [](QChar c) { return c.isSpace() || c == QChar(0x2028) || c == QChar(0x2029); };
+    qsizetype end = text.size();
+    while (end > 0 && trimmed(text[end - 1]))
+        --end;
+    qsizetype begin = 0;
+    while (begin < end && trimmed(text[begin]))
+        ++begin;
+    text.truncate(end);
+    text.remove(0, begin);
     if (text.isEmpty())
         return std::nullopt;
-    item.id = newItemID();
+
+    const bool isLong = text.size() > ClipboardStore::inlineTextLength;
+    if (isLong) {
+        qint64 bytes = 0; // as UTF-8: a surrogate pair is four bytes, two per half
+        for (const QChar c : std::as_const(text))
+            bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 || c.isSurrogate() ? 2 : 3;
+        if (bytes > maximumBytes) {
+            qCWarning(lcModel).nospace() << "a copied text of " << bytes / (1024 * 1024) << " MB is over the "
+                                         << maximumBytes / (1024 * 1024)
+                                         << " MB limit (settings.maximumItemSizeMB) and is not kept";
+            return std::nullopt;
+        }
+    }
     item.type = classifyText(text);
-    item.textContent = text;
-    item.contentHash = makeContentHash(item, lastHashComponent(QString()));
+    item.contentHash = makeContentHash(item, hashComponent, text);
+    if (!isLong) {
+        item.textContent = std::move(text);
+        return item;
+    }
+    auto path = store.writeTextFile(item.id, text);
+    if (!path) {
+        qCWarning(lcModel) << "a long copied text could not be stored:" << path.error().description();
+        return std::nullopt;
+    }
+    item.textPath = *path;
+    item.textContent = ClipboardStore::inlineTextStart(text);
     return item;
 }
 
 std::optional<NewClipboardItem> ClipboardCapture::makeFileItem(const QList<QUrl> &urls, NewClipboardItem item)
 {
-    item.id = newItemID();
     item.type = ClipboardItemType::file;
     item.fileURLs = urls;
 
@@ -221,7 +310,6 @@ std::optional<NewClipboardItem> ClipboardCapture::makeFileItem(const QList<QUrl>
 
 std::optional<NewClipboardItem> ClipboardCapture::makeImageItem(const QImage &image, NewClipboardItem item)
 {
-    item.id = newItemID();
     item.type = ClipboardItemType::image;
     auto stored = storeImage(m_store, image, item.id, m_pasteboard.readImagePNG());
     if (!stored)

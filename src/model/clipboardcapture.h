@@ -7,9 +7,11 @@
 
 #include <QImage>
 #include <QObject>
+#include <QThreadPool>
 
 #include <chrono>
 #include <deque>
+#include <future>
 #include <optional>
 
 namespace brisklet {
@@ -48,13 +50,13 @@ public:
     // Captures the content when the change count moved and the change is not ours.
     void poll();
     // Reads the clipboard into the store; emits captured() when it holds the content. A
-    // copy that cannot be written because the database is locked is written later.
+    // copy that cannot be written because the database is locked is written later. A
+    // long text is prepared (hashed, written to its file) on a worker thread; copies
+    // made meanwhile are stored after it, in the order they were made.
     void captureNow();
-    // Captures read but not written yet (the database was locked).
+    // Captures read but not written yet (a long text being prepared, or the database
+    // was locked).
     qsizetype waitingCount() const { return qsizetype(m_waiting.size()); }
-    // Reads the clipboard and builds the item to insert; nullopt when there is nothing
-    // to keep (nothing readable, blank text, a secret, an image that cannot be stored).
-    std::optional<NewClipboardItem> makeNewClipboardItem();
 
     qint64 changeCount() const { return m_changeCount; }
     std::optional<qint64> ignoredChangeCount() const { return m_ignoredChangeCount; }
@@ -69,6 +71,20 @@ signals:
 
 private:
     void schedulePoll();
+    // What the clipboard holds now: an item ready to insert, or a long text still to be
+    // prepared (`text`, for the item `item` begins). Nullopt when there is nothing to
+    // keep (nothing readable, blank text, a secret, an image that cannot be stored).
+    struct Snapshot {
+        std::optional<NewClipboardItem> item;
+        std::optional<QString> longText;
+    };
+    std::optional<Snapshot> readSnapshot();
+    // Builds a text's item: NUL characters dropped, trimmed, classified and hashed, a
+    // long one written to its file. Touches only its arguments and the store's file
+    // writing, so it runs on any thread.
+    static std::optional<NewClipboardItem> makeTextItem(QString text, NewClipboardItem item,
+                                                        const QString &hashComponent, const ClipboardStore &store,
+                                                        qint64 maximumBytes);
     std::optional<NewClipboardItem> makeFileItem(const QList<QUrl> &urls, NewClipboardItem item);
     std::optional<NewClipboardItem> makeImageItem(const QImage &image, NewClipboardItem item);
     // The value de-duplication hashes; a fresh id when de-duplication is off, so
@@ -85,13 +101,16 @@ private:
     std::optional<qint64> m_ignoredChangeCount;
     ScheduledTask m_pollTask;
     struct Waiting {
-        NewClipboardItem item;
+        std::optional<NewClipboardItem> item;
+        // A long text's item, until its worker is done.
+        std::shared_future<std::optional<NewClipboardItem>> preparing{};
         int attempts = 0;
     };
     void storeWaiting();
     void discardFiles(const NewClipboardItem &item);
     std::deque<Waiting> m_waiting; // in the order they were copied
     ScheduledTask m_retryTask;
+    QThreadPool m_workers; // long texts, one at a time
 };
 
 } // namespace brisklet

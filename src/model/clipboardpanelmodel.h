@@ -130,6 +130,8 @@ public:
     qint64 pasteboardChangeCount() const { return m_capture.changeCount(); }
     std::optional<qint64> ignoredPasteboardChangeCount() const { return m_capture.ignoredChangeCount(); }
     void pollPasteboard() { m_capture.poll(); }
+    // Copies read but not stored yet (a long text being prepared, a locked history).
+    qsizetype capturesWaiting() const { return m_capture.waitingCount(); }
 
     // --- paste and copy-back (PasteQueue) ------------------------------------------------
     // Writes the selected item to the clipboard; true when it was written.
@@ -142,7 +144,6 @@ public:
     // Writes the next queued batch as our own change; false when none is queued.
     bool writeNextPasteBatch() { return m_paste.writeNextBatch(); }
     void discardPendingPasteBatches() { m_paste.discardPending(); }
-    static QString combinedPasteText(const QList<ClipboardItem> &items) { return PasteQueue::combinedPasteText(items); }
     void postPasteKeystroke();
     std::optional<QUrl> imageFileURL(const ClipboardItem &item) const;
     std::optional<QUrl> thumbnailFileURL(const ClipboardItem &item) const;

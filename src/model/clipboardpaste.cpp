@@ -72,7 +72,7 @@ std::unique_ptr<QMimeData> ClipboardPanelModel::dragItemProvider(const Clipboard
     auto data = std::make_unique<QMimeData>();
     switch (item.type) {
     case ClipboardItemType::url: {
-        const QString text = trimmedWhitespaceAndNewlines(item.textContent.value_or(QString()));
+        const QString text = trimmedWhitespaceAndNewlines(m_paste.itemText(item));
         if (text.isEmpty())
             return nullptr;
         if (const QUrl url(text, QUrl::StrictMode); url.isValid() && !url.scheme().isEmpty())
@@ -97,7 +97,7 @@ std::unique_ptr<QMimeData> ClipboardPanelModel::dragItemProvider(const Clipboard
         return data;
     case ClipboardItemType::text:
     case ClipboardItemType::code: {
-        const QString text = trimmedWhitespaceAndNewlines(item.textContent.value_or(QString()));
+        const QString text = trimmedWhitespaceAndNewlines(m_paste.itemText(item));
         if (text.isEmpty())
             return nullptr;
         data->setText(text);

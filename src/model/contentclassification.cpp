@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QStringEncoder>
 #include <QUrl>
 
 #include <algorithm>
@@ -50,16 +51,19 @@ QString standardizedFileURL(const QUrl &url)
 
 ClipboardItemType classifyText(const QString &text)
 {
-    const QUrl url(text, QUrl::StrictMode);
-    if (url.isValid()) {
-        const QString scheme = url.scheme().toLower();
-        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-            return ClipboardItemType::url;
+    // No link is this long (browsers stop far below); a long text is not parsed as one.
+    constexpr qsizetype longestLink = 64 * 1024;
+    if (text.size() <= longestLink) {
+        const QUrl url(text, QUrl::StrictMode);
+        if (url.isValid()) {
+            const QString scheme = url.scheme().toLower();
+            if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+                return ClipboardItemType::url;
+        }
     }
-    for (const char32_t c : text.toUcs4()) {
-        if (isLineBreak(c))
-            return ClipboardItemType::code;
-    }
+    // Every line break is in the Basic Multilingual Plane: UTF-16 units suffice.
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return isLineBreak(c.unicode()); }))
+        return ClipboardItemType::code;
     for (const char *marker : codeMarkers) {
         if (text.contains(QLatin1String(marker)))
             return ClipboardItemType::code;
@@ -69,10 +73,11 @@ ClipboardItemType classifyText(const QString &text)
 
 QString makeContentHash(const NewClipboardItem &item, const QString &lastComponent)
 {
-    QString normalised = item.textContent.value_or(QString());
-    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    normalised = trimmedWhitespaceAndNewlines(normalised);
+    return makeContentHash(item, lastComponent, item.textContent ? QStringView(*item.textContent) : QStringView());
+}
 
+QString makeContentHash(const NewClipboardItem &item, const QString &lastComponent, QStringView text)
+{
     QStringList urls;
     for (const QUrl &url : item.fileURLs)
         urls << standardizedFileURL(url);
@@ -80,15 +85,35 @@ QString makeContentHash(const NewClipboardItem &item, const QString &lastCompone
     // hold once percent-encoded.
     std::sort(urls.begin(), urls.end());
 
-    const QStringList components{rawValue(item.type),
-                                 normalised,
-                                 decimalOrEmpty(item.width),
-                                 decimalOrEmpty(item.height),
-                                 decimalOrEmpty(item.sizeBytes),
-                                 urls.join(QLatin1Char('|')),
-                                 lastComponent};
-    return QString::fromLatin1(
-        QCryptographicHash::hash(components.join(QLatin1String("::")).toUtf8(), QCryptographicHash::Sha256).toHex());
+    // The components joined by "::" and encoded as UTF-8, fed to the digest a piece at
+    // a time. The text is normalised on the way: trimmed (white space and line breaks at
+    // either end), each CR LF read as LF.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const auto add = [&](QStringView piece) { hash.addData(QByteArray(encoder(piece))); };
+    add(rawValue(item.type));
+    add(u"::");
+    const auto trimmed = [](QChar c) { return c.isSpace() || c == QChar(0x2028) || c == QChar(0x2029); };
+    while (!text.isEmpty() && trimmed(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && trimmed(text.back()))
+        text.chop(1);
+    // Pieces end before each CR of a CR LF, and are at most a quarter megabyte (the
+    // encoder carries a surrogate pair split between two pieces).
+    constexpr qsizetype chunk = 256 * 1024;
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype crlf = text.indexOf(u"\r\n", start);
+        const qsizetype end = crlf < 0 ? text.size() : crlf;
+        for (qsizetype at = start; at < end; at += chunk)
+            add(text.sliced(at, std::min(chunk, end - at)));
+        start = end + 1; // past the CR: the LF starts the next piece
+    }
+    for (const QString &component : {decimalOrEmpty(item.width), decimalOrEmpty(item.height),
+                                     decimalOrEmpty(item.sizeBytes), urls.join(QLatin1Char('|')), lastComponent}) {
+        add(u"::");
+        add(component);
+    }
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 } // namespace brisklet

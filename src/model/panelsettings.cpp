@@ -3,7 +3,9 @@
 #include "panelsettings.h"
 
 #include <QDateTime>
+
 #include <QSettings>
+#include <algorithm>
 
 namespace brisklet {
 
@@ -79,6 +81,19 @@ AutoCleanupInterval loadAutoCleanupInterval(const QSettings &settings)
     return autoCleanupIntervalFromRaw(value.toString()).value_or(AutoCleanupInterval::never);
 }
 
+qint64 loadMaximumItemBytes(const QSettings &settings)
+{
+    constexpr qint64 megabyte = 1024 * 1024;
+    constexpr qint64 fallback = 64;
+    const QVariant value = settings.value(QLatin1String(settingskeys::maximumItemSizeMB));
+    bool ok = false;
+    // Text-based settings files keep a number as its digits.
+    const qint64 megabytes = value.isValid() ? value.toLongLong(&ok) : fallback;
+    if (!ok || megabytes < 1)
+        return fallback * megabyte;
+    return std::min(megabytes, qint64(1024 * 1024)) * megabyte;
+}
+
 PanelSettings::PanelSettings(QSettings &settings)
     : m_settings(settings)
     , m_deduplicateEntries(loadBool(settings, settingskeys::deduplicateEntries, true))
@@ -86,6 +101,7 @@ PanelSettings::PanelSettings(QSettings &settings)
     , m_automaticallyChecksForUpdates(loadBool(settings, settingskeys::automaticallyChecksForUpdates, false))
     , m_usesTwoRowClipboardLayout(loadBool(settings, settingskeys::usesTwoRowClipboardLayout, false))
     , m_showDockIcon(loadBool(settings, settingskeys::showDockIcon, true))
+    , m_maximumItemBytes(loadMaximumItemBytes(settings))
 {
 }
 

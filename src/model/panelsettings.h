@@ -40,11 +40,14 @@ inline constexpr const char *autoCleanupInterval = "settings.autoCleanupInterval
 inline constexpr const char *automaticallyChecksForUpdates = "settings.automaticallyChecksForUpdates";
 inline constexpr const char *usesTwoRowClipboardLayout = "settings.usesTwoRowClipboardLayout";
 inline constexpr const char *showDockIcon = "settings.showDockIcon";
+// Not on the settings page: the configuration file only.
+inline constexpr const char *maximumItemSizeMB = "settings.maximumItemSizeMB";
 } // namespace settingskeys
 
 // A stored Bool, or `fallback` when the key is missing or holds anything else.
 bool loadBool(const QSettings &settings, const char *key, bool fallback);
 AutoCleanupInterval loadAutoCleanupInterval(const QSettings &settings);
+qint64 loadMaximumItemBytes(const QSettings &settings);
 
 // The five persisted settings: read once at start, written at every change. Each
 // setter returns true when the value changed (and was written).
@@ -64,6 +67,9 @@ public:
     bool setUsesTwoRowClipboardLayout(bool on);
     bool showDockIcon() const { return m_showDockIcon; }
     bool setShowDockIcon(bool on);
+    // The largest copy kept, in bytes (the configuration file's megabytes, 64 by
+    // default, at least 1): one copy must not fill memory or the disk.
+    qint64 maximumItemBytes() const { return m_maximumItemBytes; }
 
 private:
     template <typename T> bool update(T &field, T value, const char *key, const QVariant &persisted);
@@ -74,6 +80,7 @@ private:
     bool m_automaticallyChecksForUpdates;
     bool m_usesTwoRowClipboardLayout;
     bool m_showDockIcon;
+    qint64 m_maximumItemBytes;
 };
 
 } // namespace brisklet

@@ -4,6 +4,7 @@
 
 #include "model/clipboardcapture.h"
 #include "model/contentclassification.h"
+#include "model/modellogging.h"
 #include "platform/pasteboard.h"
 #include "store/clipboardstore.h"
 
@@ -24,7 +25,7 @@ bool PasteQueue::writeItem(const ClipboardItem &item)
     switch (item.type) {
     case ClipboardItemType::text:
     case ClipboardItemType::url:
-    case ClipboardItemType::code: written = m_pasteboard.writeString(item.textContent.value_or(QString())); break;
+    case ClipboardItemType::code: written = m_pasteboard.writeString(itemText(item)); break;
     case ClipboardItemType::image: {
         const std::optional<QUrl> imageURL = m_store.assetFileURL(item.imagePath);
         if (!imageURL)
@@ -43,13 +44,23 @@ bool PasteQueue::writeItem(const ClipboardItem &item)
     return true;
 }
 
-QString PasteQueue::combinedPasteText(const QList<ClipboardItem> &items)
+QString PasteQueue::itemText(const ClipboardItem &item) const
+{
+    auto text = m_store.fullText(item);
+    if (!text) {
+        qCWarning(lcModel) << "a long text could not be read:" << text.error().description();
+        return {};
+    }
+    return text->value_or(QString());
+}
+
+QString PasteQueue::combinedPasteText(const QList<ClipboardItem> &items) const
 {
     QStringList parts;
     for (const ClipboardItem &item : items) {
         if (item.type == ClipboardItemType::image || item.type == ClipboardItemType::file)
             continue;
-        const QString text = trimmedWhitespaceAndNewlines(item.textContent.value_or(QString()));
+        const QString text = trimmedWhitespaceAndNewlines(itemText(item));
         if (!text.isEmpty())
             parts << text;
     }

@@ -47,7 +47,10 @@ public:
 
     // The texts of the items that have one (not images or files), trimmed, joined by
     // line feeds.
-    static QString combinedPasteText(const QList<ClipboardItem> &items);
+    QString combinedPasteText(const QList<ClipboardItem> &items) const;
+    // The whole text of a text, link or code item, read from its file when it is long;
+    // empty when it cannot be read (logged).
+    QString itemText(const ClipboardItem &item) const;
 
 private:
     void write(const ClipboardPasteBatch &batch);

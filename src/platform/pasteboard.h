@@ -45,6 +45,12 @@ public:
     // True when the owner marked the content as a secret (a password manager's
     // "x-kde-passwordManagerHint" of "secret"): such content is never kept.
     virtual bool isConcealed() const = 0;
+    // The capture has read the current content: a back end may let go of its copy, so
+    // a long text or a large image does not stay in memory until the next copy.
+    virtual void releaseContent() {}
+    // Content larger than this many bytes in any one format is not read: the transfer
+    // stops there and the change is skipped (logged). Zero means no limit of our own.
+    virtual void setContentLimit(qint64 bytes) { Q_UNUSED(bytes); }
 
     // Each write replaces the content and returns the change count it produced.
     virtual qint64 clear() = 0;

@@ -105,6 +105,7 @@ ClipboardItemRecord makeRecord(const NewClipboardItem &item)
     record.imageTextStatus = rawValue(item.imageTextStatus);
     record.imageTextUpdatedAt = item.imageTextUpdatedAt;
     record.imageTextRecognitionRevision = item.imageTextRecognitionRevision;
+    record.textPath = item.textPath;
     return record;
 }
 
@@ -141,6 +142,7 @@ Result<ClipboardItem> makeItem(const ClipboardItemRecord &record)
     item.imageTextStatus = *status;
     item.imageTextUpdatedAt = record.imageTextUpdatedAt;
     item.imageTextRecognitionRevision = record.imageTextRecognitionRevision;
+    item.textPath = record.textPath;
     return item;
 }
 

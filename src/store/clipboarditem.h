@@ -51,6 +51,9 @@ struct ClipboardItem {
     ClipboardImageTextStatus imageTextStatus = ClipboardImageTextStatus::notRequested;
     std::optional<qint64> imageTextUpdatedAt;
     std::optional<int> imageTextRecognitionRevision;
+    // A text longer than inlineTextLength lives in this file beside the database
+    // ("Texts/<id>.txt", UTF-8); textContent then holds its start only.
+    std::optional<QString> textPath;
 
     bool operator==(const ClipboardItem &) const = default;
 };
@@ -72,6 +75,7 @@ struct NewClipboardItem {
     ClipboardImageTextStatus imageTextStatus = ClipboardImageTextStatus::notRequested;
     std::optional<qint64> imageTextUpdatedAt;
     std::optional<int> imageTextRecognitionRevision;
+    std::optional<QString> textPath;
     QString contentHash;
 
     bool operator==(const NewClipboardItem &) const = default;
@@ -100,6 +104,7 @@ struct ClipboardItemRecord {
     QString imageTextStatus;
     std::optional<qint64> imageTextUpdatedAt;
     std::optional<int> imageTextRecognitionRevision;
+    std::optional<QString> textPath;
 
     bool operator==(const ClipboardItemRecord &) const = default;
 };

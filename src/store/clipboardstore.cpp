@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <cerrno>
 #include <cstring>
@@ -26,6 +27,7 @@ namespace {
 
 const QString imagesFolder = QStringLiteral("Images");
 const QString thumbnailsFolder = QStringLiteral("Thumbnails");
+const QString textsFolder = QStringLiteral("Texts");
 
 StoreError posixError(const QString &action, const QString &path)
 {
@@ -230,11 +232,11 @@ Result<void> ClipboardStore::updateRecord(const ClipboardItemRecord &record)
     return (*update)->run();
 }
 
-Result<void> ClipboardStore::removeAssetFiles(const std::optional<QString> &imagePath,
-                                              const std::optional<QString> &thumbnailPath)
+Result<void> ClipboardStore::removeAssetFiles(const ClipboardItemRecord &record)
 {
-    BRISKLET_TRY(removeFileIfExists(assetFileURL(imagePath)));
-    return removeFileIfExists(assetFileURL(thumbnailPath));
+    BRISKLET_TRY(removeFileIfExists(assetFileURL(record.imagePath)));
+    BRISKLET_TRY(removeFileIfExists(assetFileURL(record.thumbnailPath)));
+    return removeFileIfExists(assetFileURL(record.textPath));
 }
 
 Result<ClipboardItem> ClipboardStore::insertItem(const NewClipboardItem &item)
@@ -252,12 +254,12 @@ Result<ClipboardItem> ClipboardStore::insertItem(const NewClipboardItem &item)
         BRISKLET_TRY(insertRecord(result));
     } else if (!(*existing)->isDeleted) {
         // A live duplicate: the history keeps the existing item and its place.
-        BRISKLET_TRY(removeAssetFiles(item.imagePath, item.thumbnailPath));
+        BRISKLET_TRY(removeAssetFiles(makeRecord(item)));
         return makeItem(**existing);
     } else {
         // Content that was cleared comes back under its old id.
         const ClipboardItemRecord &old = **existing;
-        BRISKLET_TRY(removeAssetFiles(old.imagePath, old.thumbnailPath));
+        BRISKLET_TRY(removeAssetFiles(old));
         result = makeRecord(item);
         result.id = old.id;
         result.pinnedAt = old.pinnedAt;
@@ -287,12 +289,75 @@ Result<ClipboardImageAssetLocations> ClipboardStore::makeImageAssetLocations(con
     return locations;
 }
 
+QString ClipboardStore::inlineTextStart(const QString &text)
+{
+    if (text.size() <= inlineTextLength)
+        return text;
+    qsizetype length = inlineTextLength;
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
+Result<QString> ClipboardStore::writeTextFile(const QString &baseName, const QString &text) const
+{
+    const QString folder = m_directory + QLatin1Char('/') + textsFolder;
+    if (!QDir().mkpath(folder))
+        return StoreError::fileSystem(QStringLiteral("Could not create \"%1\".").arg(folder));
+    BRISKLET_TRY(restrictMode(folder, 0700));
+    const QString relative = textsFolder + QLatin1Char('/') + baseName + QStringLiteral(".txt");
+    const QString path = m_directory + QLatin1Char('/') + relative;
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return posixError(QStringLiteral("Could not create"), path);
+    // Encoded a megabyte at a time: a long text is not held twice in memory.
+    constexpr qsizetype chunk = 1024 * 1024;
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    bool written = true;
+    for (qsizetype at = 0; written && at < text.size(); at += chunk) {
+        const QByteArray bytes = encoder(QStringView(text).mid(at, chunk));
+        for (qsizetype done = 0; written && done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            written = n > 0;
+            done += n > 0 ? n : 0;
+        }
+    }
+    const int error = errno;
+    if (::close(fd) != 0 && written)
+        written = false;
+    if (!written) {
+        ::unlink(native.constData());
+        errno = error;
+        return posixError(QStringLiteral("Could not write"), path);
+    }
+    return relative;
+}
+
+Result<std::optional<QString>> ClipboardStore::fullText(const ClipboardItem &item) const
+{
+    if (!item.textPath)
+        return item.textContent;
+    const std::optional<QUrl> url = assetFileURL(item.textPath);
+    if (!url)
+        return StoreError::fileSystem(
+            QStringLiteral("The stored text path \"%1\" is not a text file of this history.").arg(*item.textPath));
+    QFile file(url->toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return StoreError::fileSystem(
+            QStringLiteral("Could not read \"%1\": %2").arg(file.fileName(), file.errorString()));
+    return std::optional(QString::fromUtf8(file.readAll()));
+}
+
 std::optional<QUrl> ClipboardStore::assetFileURL(const std::optional<QString> &relativePath) const
 {
     if (!relativePath || relativePath->isEmpty() || relativePath->startsWith(QLatin1Char('/')))
         return std::nullopt;
     const QStringList parts = relativePath->split(QLatin1Char('/'));
-    if (parts.size() < 2 || (parts.first() != imagesFolder && parts.first() != thumbnailsFolder) ||
+    if (parts.size() < 2 ||
+        (parts.first() != imagesFolder && parts.first() != thumbnailsFolder && parts.first() != textsFolder) ||
         parts.contains(QStringLiteral("..")) || parts.last().isEmpty())
         return std::nullopt;
 

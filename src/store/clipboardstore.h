@@ -93,6 +93,22 @@ public:
     // files "Images/<baseName>.png" and "Thumbnails/<baseName>.jpg".
     Result<ClipboardImageAssetLocations> makeImageAssetLocations(const QString &baseName) const;
 
+    // A text longer than this (UTF-16 code units) is kept in a file beside the database
+    // and its row holds only its start: lists, tiles and the search index read the row,
+    // and only a paste, a drag or a preview reads the file. The search therefore sees
+    // the first 64 Ki characters of such a text.
+    static constexpr qsizetype inlineTextLength = 64 * 1024;
+    // The part of `text` a row holds: all of it up to inlineTextLength, never ending
+    // inside a surrogate pair.
+    static QString inlineTextStart(const QString &text);
+    // Writes `text` as UTF-8 to the new owner-only file "Texts/<baseName>.txt" and
+    // returns that relative path. It touches no database, so a capture calls it from a
+    // worker thread.
+    Result<QString> writeTextFile(const QString &baseName, const QString &text) const;
+    // The whole text of an item: its file's content when it has one, else textContent.
+    // Any thread.
+    Result<std::optional<QString>> fullText(const ClipboardItem &item) const;
+
     // How a search picks its path; the defaults suit histories of any size, and tests
     // narrow them to drive every path on a small database.
     struct SearchTuning {
@@ -123,7 +139,8 @@ private:
     Result<std::optional<ClipboardItemRecord>> latestRecordWithContentHash(const QString &hash);
     Result<void> insertRecord(const ClipboardItemRecord &record);
     Result<void> updateRecord(const ClipboardItemRecord &record);
-    Result<void> removeAssetFiles(const std::optional<QString> &imagePath, const std::optional<QString> &thumbnailPath);
+    // Removes the files a row names (image, thumbnail, long text).
+    Result<void> removeAssetFiles(const ClipboardItemRecord &record);
     Result<QList<ClipboardItem>> listItems(const char *sql, const std::function<void(sql::Statement &)> &bind);
     // The search through the trigram index; nullopt when the phrase has too many
     // candidates for it.

@@ -159,6 +159,12 @@ std::vector<Migration> clipboardMigrations(std::function<QDateTime()> clock)
              BRISKLET_TRY(db.execute("DROP INDEX IF EXISTS idx_clipboard_list_order"));
              return db.execute(storesql::listOrderIndex);
          }},
+        // Texts too long for a row live in files beside the database (clipboarditem.h).
+        {"v7_keep_long_texts_in_files",
+         [](sql::Connection &db) -> Result<void> {
+             BRISKLET_TRY(addColumnIfMissing(db, "text_path", "TEXT"));
+             return db.execute(storesql::textPathIndex);
+         }},
     };
 }
 

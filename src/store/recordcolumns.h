@@ -27,7 +27,7 @@ struct RecordColumn {
 
 using R = ClipboardItemRecord;
 // `id` first: the UPDATE finds its row by parameter 1.
-inline const std::array<RecordColumn, 20> recordColumns{{
+inline const std::array<RecordColumn, 21> recordColumns{{
     {"id", &R::id},
     {"created_at", &R::createdAt},
     {"last_used_at", &R::lastUsedAt},
@@ -48,13 +48,14 @@ inline const std::array<RecordColumn, 20> recordColumns{{
     {"image_text_status", &R::imageTextStatus},
     {"image_text_updated_at", &R::imageTextUpdatedAt},
     {"image_text_recognition_revision", &R::imageTextRecognitionRevision},
+    {"text_path", &R::textPath},
 }};
 
 // "INSERT INTO clipboard_items (<every column>) VALUES (?1, ...)".
 const char *insertRecordSQL();
 // "UPDATE clipboard_items SET <every column but id> = ?N ... WHERE id = ?1".
 const char *updateRecordSQL();
-// Binds every column of the record as parameters 1 to 20, in the table's order.
+// Binds every column of the record as parameters 1 to 21, in the table's order.
 void bindRecord(sql::Statement &statement, const ClipboardItemRecord &record);
 // Reads the current row of a `SELECT *` over clipboard_items by column name, so the
 // table's physical order does not matter.

@@ -258,12 +258,13 @@ Result<void> ClipboardStore::clearItems(bool keepingPinned)
         }
     }
     for (ClipboardItemRecord &record : records) {
-        BRISKLET_TRY(removeAssetFiles(record.imagePath, record.thumbnailPath));
+        BRISKLET_TRY(removeAssetFiles(record));
         record.pinnedAt.reset();
         record.isPinned = false;
         record.isDeleted = true;
         record.imagePath.reset();
         record.thumbnailPath.reset();
+        record.textPath.reset();
         record.textContent.reset();
         record.imageText.reset();
         record.fileURLsJSON.reset();
@@ -296,7 +297,7 @@ Result<void> ClipboardStore::deleteUnpinnedItems(qint64 cutoff)
             if (!*row)
                 break;
             const ClipboardItemRecord record = readRecord(*select);
-            BRISKLET_TRY(removeAssetFiles(record.imagePath, record.thumbnailPath));
+            BRISKLET_TRY(removeAssetFiles(record));
         }
     }
     auto remove = m_db->prepare(storesql::deleteAged);
@@ -331,8 +332,12 @@ Result<void> ClipboardStore::removeOrphanedAssetFiles()
     auto thumbnails = referencedPaths(storesql::referencedThumbnailPaths);
     if (!thumbnails)
         return thumbnails.error();
+    auto texts = referencedPaths(storesql::referencedTextPaths);
+    if (!texts)
+        return texts.error();
     BRISKLET_TRY(sweepAssetDirectory(QStringLiteral("Images"), *images));
-    return sweepAssetDirectory(QStringLiteral("Thumbnails"), *thumbnails);
+    BRISKLET_TRY(sweepAssetDirectory(QStringLiteral("Thumbnails"), *thumbnails));
+    return sweepAssetDirectory(QStringLiteral("Texts"), *texts);
 }
 
 Result<void> ClipboardStore::sweepAssetDirectory(const QString &name, const QSet<QString> &referenced)

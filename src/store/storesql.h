@@ -34,6 +34,10 @@ inline constexpr const char *listOrderIndex = "CREATE INDEX IF NOT EXISTS idx_cl
                                               "ON clipboard_items(is_pinned, " BRISKLET_LIST_ORDER_KEY ", created_at)\n"
                                               "WHERE is_deleted = 0;";
 
+// The rows whose text lives in a file, for the sweep and the clears.
+inline constexpr const char *textPathIndex = "CREATE INDEX IF NOT EXISTS idx_clipboard_text_path\n"
+                                             "ON clipboard_items(text_path, is_deleted) WHERE text_path IS NOT NULL;";
+
 // The visible history: read along the list-order index, stopping at the limit (?1).
 inline constexpr const char *recentItems =
     "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_list\nWHERE is_deleted = 0\n" BRISKLET_LIST_ORDER
@@ -78,8 +82,8 @@ inline constexpr const char *latestRecordWithContentHash =
     "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_hash\nWHERE content_hash = ?\n"
     "ORDER BY created_at DESC\nLIMIT 1";
 
-// The rows of a clear that name files, found through the two path indexes (image rows
-// are a small share of a history). The clear itself then touches live rows only.
+// The rows of a clear that name files, found through the three path indexes (image
+// rows and long texts are a small share of a history). The clear itself then touches live rows only.
 #define BRISKLET_ROWS_WITH_FILES(liveFilter)                                                                           \
     "SELECT * FROM clipboard_items WHERE rowid IN (\n"                                                                 \
     "  SELECT rowid FROM clipboard_items INDEXED BY idx_clipboard_image_path\n"                                        \
@@ -87,6 +91,9 @@ inline constexpr const char *latestRecordWithContentHash =
     "  UNION ALL\n"                                                                                                    \
     "  SELECT rowid FROM clipboard_items INDEXED BY idx_clipboard_thumbnail_path\n"                                    \
     "  WHERE thumbnail_path IS NOT NULL AND " liveFilter "\n"                                                          \
+    "  UNION ALL\n"                                                                                                    \
+    "  SELECT rowid FROM clipboard_items INDEXED BY idx_clipboard_text_path\n"                                         \
+    "  WHERE text_path IS NOT NULL AND " liveFilter "\n"                                                               \
     ")"
 inline constexpr const char *clearAllFiles = BRISKLET_ROWS_WITH_FILES("is_deleted = 0");
 inline constexpr const char *clearUnpinnedFiles = BRISKLET_ROWS_WITH_FILES("is_deleted = 0 AND is_pinned = 0");
@@ -94,8 +101,9 @@ inline constexpr const char *clearUnpinnedFiles = BRISKLET_ROWS_WITH_FILES("is_d
 
 // What a clear forgets: the row stays (its id and content hash, so the same content
 // copied again comes back under its old id), but its text, recognised text and file
-// list go, and with them its search entries (the update trigger).
-#define BRISKLET_FORGET_CONTENT "text_content = NULL, image_text = NULL, file_urls = NULL"
+// list (and the file of a long text) go, and with them its search entries (the update
+// trigger).
+#define BRISKLET_FORGET_CONTENT "text_content = NULL, text_path = NULL, image_text = NULL, file_urls = NULL"
 
 // Hides the live rows. Cleared rows already hold these values, so reading the live
 // rows through the list-order index changes the same rows as rewriting the table.
@@ -114,7 +122,7 @@ inline constexpr const char *clearUnpinned =
 // The age clean-up, cutoff ?1: unpinned rows by creation time, live or cleared.
 inline constexpr const char *agedFiles =
     "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_pinned\nWHERE is_pinned = 0\n  AND created_at < ?1"
-    "\n  AND (image_path IS NOT NULL OR thumbnail_path IS NOT NULL)";
+    "\n  AND (image_path IS NOT NULL OR thumbnail_path IS NOT NULL OR text_path IS NOT NULL)";
 inline constexpr const char *deleteAged =
     "DELETE FROM clipboard_items INDEXED BY idx_clipboard_pinned\nWHERE is_pinned = 0\n  AND created_at < ?1";
 
@@ -132,5 +140,8 @@ inline constexpr const char *referencedImagePaths =
 inline constexpr const char *referencedThumbnailPaths =
     "SELECT thumbnail_path\nFROM clipboard_items INDEXED BY idx_clipboard_thumbnail_path\n"
     "WHERE thumbnail_path IS NOT NULL\n  AND thumbnail_path != ''\n  AND is_deleted = 0";
+inline constexpr const char *referencedTextPaths =
+    "SELECT text_path\nFROM clipboard_items INDEXED BY idx_clipboard_text_path\n"
+    "WHERE text_path IS NOT NULL\n  AND text_path != ''\n  AND is_deleted = 0";
 
 } // namespace brisklet::storesql

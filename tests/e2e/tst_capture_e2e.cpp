@@ -58,8 +58,11 @@ private slots:
     void truncatedBmpIsNotStored();
     void unreadableSecretHintKeepsTheTextOut_data();
     void unreadableSecretHintKeepsTheTextOut();
+    void largeCopiesLeaveTheEventLoopFree();
 
 private:
+    // The longest pause between the program's heartbeats in its output from `from` on.
+    qint64 longestHeartbeatGap(qsizetype from, int *ticks) const;
     void copy(const QByteArray &target, const QByteArray &data);
     // Waits for the n-th "captured" line of the program (counting from 1).
     bool waitForCaptures(int count);
@@ -163,11 +166,15 @@ void TestCaptureEndToEnd::largeTextArrivesInParts()
     const int before = captures();
     copy("UTF8_STRING", large);
     QVERIFY(waitForCaptures(before + 1));
-    const auto found =
-        rows("SELECT length(text_content), type FROM clipboard_items WHERE text_content LIKE 'line 0 of a long log%'");
+    const auto found = rows("SELECT length(text_content), type, text_path FROM clipboard_items "
+                            "WHERE text_content LIKE 'line 0 of a long log%'");
     QCOMPARE(found.size(), 1);
-    QCOMPARE(found[0][0].toLongLong(), qint64(large.trimmed().size()));
+    // The row holds the start the list shows; the file beside it the whole text.
+    QCOMPARE(found[0][0].toLongLong(), 64 * 1024);
     QCOMPARE(found[0][1].toString(), "code");
+    QFile file(m_data.filePath(found[0][2].toString()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), large.trimmed());
 }
 
 void TestCaptureEndToEnd::sourceIsTheActiveWindowsApplication()
@@ -377,20 +384,62 @@ void TestCaptureEndToEnd::silentOwnerDoesNotStallTheEventLoop()
     QCOMPARE(captures(), before);
 
     // The event loop ticked every 100 ms throughout.
+    int ticks = 0;
+    const qint64 longestGap = longestHeartbeatGap(stallStart, &ticks);
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QVERIFY2(longestGap < 400, qPrintable(QString("longest gap %1 ms").arg(longestGap)));
+}
+
+qint64 TestCaptureEndToEnd::longestHeartbeatGap(qsizetype from, int *ticks) const
+{
     qint64 previous = -1;
     qint64 longestGap = 0;
-    int ticks = 0;
-    for (const QByteArray &line : m_output.mid(stallStart).split('\n')) {
+    *ticks = 0;
+    for (const QByteArray &line : m_output.mid(from).split('\n')) {
         if (!line.startsWith("alive "))
             continue;
         const qint64 at = line.mid(6).toLongLong();
         if (previous >= 0)
             longestGap = std::max(longestGap, at - previous);
         previous = at;
-        ++ticks;
+        ++*ticks;
     }
-    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    return longestGap;
+}
+
+void TestCaptureEndToEnd::largeCopiesLeaveTheEventLoopFree()
+{
+    // 40 MB, under the 64 MB default limit: read, prepared and written off the main
+    // thread, which keeps ticking meanwhile.
+    QByteArray large;
+    large.reserve(40 * 1024 * 1024 + 64);
+    for (int i = 0; large.size() < 40 * 1024 * 1024; ++i)
+        large += "entry " + QByteArray::number(i) + " of a very long export\n";
+    const qsizetype start = m_output.size();
+    const int before = captures();
+    copy("UTF8_STRING", large);
+    QVERIFY(QTest::qWaitFor([&] { return captures() > before; }, 60000));
+    int ticks = 0;
+    const qint64 longestGap = longestHeartbeatGap(start, &ticks);
     QVERIFY2(longestGap < 400, qPrintable(QString("longest gap %1 ms").arg(longestGap)));
+    const auto found = rows("SELECT text_path FROM clipboard_items WHERE text_content LIKE 'entry 0 of a very%'");
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(QFileInfo(m_data.filePath(found[0][0].toString())).size(), large.trimmed().size());
+
+    // 100 MB, over the limit: the transfer stops, the copy is skipped with a log line,
+    // and the next copy is kept.
+    const QString skipped = QStringLiteral("a copy larger than 64 MB (UTF8_STRING) was skipped");
+    m_allowedWarnings << QRegularExpression::escape(skipped);
+    const qsizetype errorsBefore = m_errors.size();
+    large.clear();
+    large.squeeze();
+    QByteArray huge(100 * 1024 * 1024, 'z');
+    copy("UTF8_STRING", huge);
+    QVERIFY(QTest::qWaitFor([&] { return m_errors.mid(errorsBefore).contains(skipped.toUtf8()); }, 20000));
+    const int afterSkip = captures();
+    copy("UTF8_STRING", "kept after the skipped one");
+    QVERIFY(waitForCaptures(afterSkip + 1));
+    QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE text_content LIKE 'zzz%'")[0][0].toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCaptureEndToEnd)

@@ -32,6 +32,9 @@ private slots:
     void copiesWhileTheHistoryIsLockedAreWrittenLater();
     void newerHistoryKeepsNoNewCopies();
     void secretsAreNeverStored();
+    void longTextLivesInAFileAndPastesWhole();
+    void copiesAfterALongTextKeepTheirOrder();
+    void textOverTheSizeLimitIsSkipped();
 
     void thumbnailSizes_data();
     void thumbnailSizes();
@@ -297,6 +300,75 @@ void TestCapture::failedInsertRemovesTheCapturedFiles()
     QVERIFY(h.items().isEmpty());
     QCOMPARE(QDir(h.fixture.directory() + "/Images").entryList(QDir::Files), QStringList());
     QCOMPARE(QDir(h.fixture.directory() + "/Thumbnails").entryList(QDir::Files), QStringList());
+}
+
+void TestCapture::longTextLivesInAFileAndPastesWhole()
+{
+    Harness h;
+    auto &model = h.start();
+    // Longer than a row holds, with what the capture normalises (white space at the
+    // ends, a NUL) and a surrogate pair across the row's limit.
+    const qsizetype inRow = ClipboardStore::inlineTextLength;
+    const QString whole =
+        QString(inRow - 1, u'a') + QString::fromUtf16(u"\U0001F600") + "\r\n" + QString(100000, u'b') + " end";
+    QString copied = " \n" + whole + "\n";
+    copied.insert(10, QChar(0));
+    h.copy({.text = copied});
+    // Prepared on a worker, then stored.
+    QTRY_COMPARE(h.items().size(), 1);
+    const ClipboardItem item = h.items().first();
+    QCOMPARE(item.type, ClipboardItemType::code);
+    QCOMPARE(item.textContent, whole.left(inRow - 1)); // the pair is not split
+    QVERIFY(item.textPath);
+    QCOMPARE(h.fixture.store().fullText(item).value(), whole);
+    QCOMPARE(QFile::permissions(h.fixture.directory() + "/" + *item.textPath),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+    // The same text again is the same item (hashed whole), and leaves no second file.
+    h.copy({.text = whole});
+    QTRY_COMPARE(model.capturesWaiting(), 0);
+    QCOMPARE(h.items().size(), 1);
+    const QDir texts(h.fixture.directory() + "/Texts");
+    QCOMPARE(texts.entryList(QDir::Files).size(), 1);
+
+    // A paste and a drag give back every character.
+    model.selectItem(item.id);
+    QVERIFY(model.copySelectedItemToPasteboard());
+    QCOMPARE(h.pasteboard.writes.last().text, whole);
+    QCOMPARE(model.dragItemProvider(item)->text(), whole);
+
+    // Clearing the history removes the file with the row.
+    model.clearHistory();
+    QCOMPARE(texts.entryList(QDir::Files).size(), 0);
+}
+
+void TestCapture::copiesAfterALongTextKeepTheirOrder()
+{
+    Harness h;
+    auto &model = h.start();
+    h.copy({.text = QString(ClipboardStore::inlineTextLength * 4, u'x')});
+    h.copy({.text = "short, copied while the long one was prepared"});
+    QTRY_COMPARE(model.capturesWaiting(), 0);
+    const auto items = h.items();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[0].textContent, "short, copied while the long one was prepared");
+    QVERIFY(items[1].textPath);
+}
+
+void TestCapture::textOverTheSizeLimitIsSkipped()
+{
+    Harness h;
+    h.settings.setValue(settingskeys::maximumItemSizeMB, 1);
+    auto &model = h.start();
+    // Two-byte characters: the limit counts UTF-8 bytes, not characters.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("a copied text of 1 MB is over the 1 MB limit"));
+    h.copy({.text = QString(600 * 1024, QChar(0x00e9))});
+    h.copy({.text = "small"});
+    QTRY_COMPARE(model.capturesWaiting(), 0);
+    const auto items = h.items();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0].textContent, "small");
+    QVERIFY(QDir(h.fixture.directory() + "/Texts").entryList(QDir::Files).isEmpty());
 }
 
 void TestCapture::secretsAreNeverStored()

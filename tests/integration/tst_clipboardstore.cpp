@@ -43,7 +43,8 @@ const QStringList allColumns{"id",
                              "image_text",
                              "image_text_status",
                              "image_text_updated_at",
-                             "image_text_recognition_revision"};
+                             "image_text_recognition_revision",
+                             "text_path"};
 
 QStringList columnsOf(RawDatabase &db)
 {
@@ -152,7 +153,7 @@ void TestClipboardStore::olderDatabaseUpgradesWithoutReaddingColumns()
     }
     fixture.open(fixedClock);
     RawDatabase db(fixture.databasePath());
-    QCOMPARE(columnsOf(db).size(), 20);
+    QCOMPARE(columnsOf(db).size(), 21);
     QCOMPARE(columnsOf(db).mid(13, 2), (QStringList{"image_path", "thumbnail_path"}));
 
     const auto items = fixture.store().recentItems(10).value();
@@ -198,7 +199,7 @@ void TestClipboardStore::databaseWithoutSearchIndexGainsItOnOpen()
     }
     auto &store = fixture.open();
     RawDatabase db(fixture.databasePath());
-    QCOMPARE(db.column("SELECT identifier FROM migration_ledger ORDER BY rowid").size(), 6);
+    QCOMPARE(db.column("SELECT identifier FROM migration_ledger ORDER BY rowid").size(), 7);
     QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_schema WHERE name = 'idx_clipboard_list_order'").toInt(), 0);
     QCOMPARE(db.scalar("SELECT count(*) FROM clipboard_search WHERE clipboard_search MATCH '\"figures\"'"),
              QVariant(qint64(1)));

@@ -253,6 +253,9 @@ void TestStoreQueries::deleteUnpinnedItemsCutoffIsExclusive()
     auto &store = fixture.open();
     fixture.writeFile("Images/old.png");
     store.insertItem(imageItem("old", "old", 999)).value();
+    NewClipboardItem oldLong = textItem("old-long", "start of a long text", 998);
+    oldLong.textPath = store.writeTextFile("old-long", "start of a long text and the rest").value();
+    store.insertItem(oldLong).value();
     store.insertItem(textItem("edge", "edge", 1000)).value();
     store.insertItem(textItem("ancient-pin", "p", 1)).value();
     store.setItemPinned("ancient-pin", true, at(2)).value();
@@ -263,6 +266,7 @@ void TestStoreQueries::deleteUnpinnedItemsCutoffIsExclusive()
     store.deleteUnpinnedItems(1000).value();
     QCOMPARE(db.column("SELECT id FROM clipboard_items ORDER BY id"), (QVariantList{"ancient-pin", "edge"}));
     QVERIFY(!fixture.exists("Images/old.png"));
+    QVERIFY(!fixture.exists("Texts/old-long.txt"));
 }
 
 void TestStoreQueries::unreadableRowsAreSkippedNotTheWholeList()
@@ -321,12 +325,15 @@ void TestStoreQueries::startupSweepRemovesOrphans()
     store.insertItem(imageItem("live", "live", 1)).value();
     NewClipboardItem cleared = imageItem("cleared", "cleared", 2);
     store.insertItem(cleared).value();
+    NewClipboardItem longText = textItem("long", "start", 3);
+    longText.textPath = "Texts/long.txt";
+    store.insertItem(longText).value();
     RawDatabase db(fixture.databasePath());
     // A cleared row that still names its files does not keep them.
     db.exec("UPDATE clipboard_items SET is_deleted = 1 WHERE id = 'cleared'");
-    for (const char *path :
-         {"Images/live.png", "Thumbnails/live.jpg", "Images/cleared.png", "Images/orphan.png", "Images/.hidden",
-          "Images/.cache/inner.png", "Images/sub/live.png", "Images/sub/stray.png", "Thumbnails/orphan.jpg"}) {
+    for (const char *path : {"Images/live.png", "Thumbnails/live.jpg", "Images/cleared.png", "Images/orphan.png",
+                             "Images/.hidden", "Images/.cache/inner.png", "Images/sub/live.png", "Images/sub/stray.png",
+                             "Thumbnails/orphan.jpg", "Texts/long.txt", "Texts/orphan.txt"}) {
         fixture.writeFile(path);
         ageFile(fixture.directory() + "/" + path, 120);
     }
@@ -336,10 +343,10 @@ void TestStoreQueries::startupSweepRemovesOrphans()
     fixture.close();
     fixture.open();
 
-    const QStringList kept{"Images/live.png",         "Thumbnails/live.jpg", "Images/.hidden",
-                           "Images/.cache/inner.png", "Images/sub/live.png", "Images/in-flight.png"};
+    const QStringList kept{"Images/live.png",     "Thumbnails/live.jpg",  "Images/.hidden", "Images/.cache/inner.png",
+                           "Images/sub/live.png", "Images/in-flight.png", "Texts/long.txt"};
     const QStringList removed{"Images/cleared.png", "Images/orphan.png", "Images/sub/stray.png",
-                              "Thumbnails/orphan.jpg"};
+                              "Thumbnails/orphan.jpg", "Texts/orphan.txt"};
     for (const QString &path : kept)
         QVERIFY2(fixture.exists(path), qPrintable(path));
     for (const QString &path : removed)

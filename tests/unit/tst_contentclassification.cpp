@@ -72,6 +72,20 @@ void TestContentClassification::hashOfPlainTextIsTheDocumentedInput()
     const QByteArray fileInput = "file::b.txt, a.png::640::480::1234::file:///tmp/a.png|file:///tmp/b.txt::feed";
     QCOMPARE(makeContentHash(file, "feed"),
              QString::fromLatin1(QCryptographicHash::hash(fileInput, QCryptographicHash::Sha256).toHex()));
+
+    // A long text is hashed in pieces; the digest is that of the whole input, also
+    // where a CR LF or a surrogate pair meets the end of a piece (a quarter megabyte).
+    const qsizetype piece = 256 * 1024;
+    const QString smiley = QString::fromUtf16(u"\U0001F600");
+    for (const QString &text : {QString(piece - 1, u'a') + "\r\nb", QString(piece - 1, u'a') + smiley + "\r\n",
+                                " \n" + QString(piece * 2 + 5, u'x') + "\r\n\r\n" + smiley + " \t"}) {
+        NewClipboardItem long_;
+        long_.type = ClipboardItemType::code;
+        const QByteArray longInput =
+            "code::" + trimmedWhitespaceAndNewlines(QString(text).replace("\r\n", "\n")).toUtf8() + "::::::::::";
+        QCOMPARE(makeContentHash(long_, QString(), text),
+                 QString::fromLatin1(QCryptographicHash::hash(longInput, QCryptographicHash::Sha256).toHex()));
+    }
 }
 
 void TestContentClassification::equalHashes_data()

@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <optional>
 
@@ -33,7 +34,7 @@ namespace {
 // incremental transfer; and the most a single format may hold.
 constexpr auto replyTimeout = 1000ms;
 constexpr auto totalTimeout = 5000ms;
-constexpr qsizetype maximumFormatBytes = 512 * 1024 * 1024;
+constexpr qint64 maximumFormatBytes = 512 * 1024 * 1024;
 
 // A program that sets the clipboard many times a second (a sync tool gone wild, a
 // script in a loop) must neither keep the reader busy nor fill the history. People copy
@@ -212,6 +213,7 @@ private:
         // The event's time only belongs to the owner it named.
         m_time = owner == change.owner ? change.time : XCB_CURRENT_TIME;
         m_deadline = Clock::now() + totalTimeout;
+        m_tooLarge = false;
 
         const std::optional<QByteArray> targetData = convert(m_x.atom("TARGETS"));
         if (!targetData || targetData->size() < int(sizeof(xcb_atom_t))) {
@@ -235,8 +237,9 @@ private:
         }
         if (!snapshot.concealed)
             readContent(targets, snapshot);
-        if (superseded())
-            return;
+        if (superseded() || m_tooLarge)
+            return; // too large: no other format of it is read either
+
         qCDebug(lcSelection) << "snapshot read";
         m_deliver(std::move(snapshot));
     }
@@ -255,7 +258,7 @@ private:
                     snapshot.filePreview = prepareImageFile(candidate->toLocalFile());
                 return;
             }
-            if (superseded())
+            if (superseded() || m_tooLarge)
                 return;
         }
         if (const QByteArray imageTarget = preferredImageTarget(targets); !imageTarget.isEmpty()) {
@@ -267,7 +270,7 @@ private:
                 snapshot.imagePNG = encodeLosslessPNG(snapshot.image);
                 return;
             }
-            if (superseded())
+            if (superseded() || m_tooLarge)
                 return;
         }
         for (const char *target : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "STRING"}) {
@@ -278,7 +281,7 @@ private:
                 snapshot.text = latin1 ? QString::fromLatin1(*data) : QString::fromUtf8(*data);
                 return;
             }
-            if (superseded())
+            if (superseded() || m_tooLarge)
                 return;
         }
     }
@@ -328,8 +331,31 @@ private:
         xcb_atom_t type = XCB_NONE;
         QByteArray data = takeProperty(&type);
         if (type != m_x.atom("INCR"))
-            return data;
-        return readIncrementally();
+            return withinLimit(data.size(), target) ? std::optional(data) : std::nullopt;
+        // The INCR property holds a lower bound of the size: most owners send the size.
+        std::uint32_t announced = 0;
+        if (data.size() == sizeof announced)
+            std::memcpy(&announced, data.constData(), sizeof announced);
+        if (!withinLimit(announced, target))
+            return std::nullopt;
+        return readIncrementally(announced, target);
+    }
+
+    qint64 limit() const
+    {
+        const qint64 own = m_owner.contentLimit();
+        return own > 0 ? std::min(own, maximumFormatBytes) : maximumFormatBytes;
+    }
+
+    bool withinLimit(qint64 size, xcb_atom_t target)
+    {
+        if (size <= limit())
+            return true;
+        m_tooLarge = true;
+        qCWarning(lcSelection).nospace().noquote()
+            << "a copy larger than " << limit() / (1024 * 1024) << " MB (" << m_x.atomName(target)
+            << ") was skipped; settings.maximumItemSizeMB sets the limit";
+        return false;
     }
 
     QByteArray takeProperty(xcb_atom_t *type)
@@ -346,9 +372,12 @@ private:
 
     // INCR: the owner sends parts, each when we delete the previous one, and an empty
     // part at the end.
-    std::optional<QByteArray> readIncrementally()
+    std::optional<QByteArray> readIncrementally(qint64 announced, xcb_atom_t target)
     {
         QByteArray data;
+        // Room for all of it at once: growing a large transfer would copy it again.
+        if (announced > 0)
+            data.reserve(qsizetype(announced));
         for (;;) {
             const auto partBy = std::min(Clock::now() + replyTimeout, m_deadline);
             while (!m_propertyArrived && !superseded()) {
@@ -363,7 +392,7 @@ private:
             xcb_flush(m_x.get());
             if (part.isEmpty())
                 return data;
-            if (data.size() + part.size() > maximumFormatBytes)
+            if (!withinLimit(data.size() + part.size(), target))
                 return std::nullopt;
             data += part;
         }
@@ -386,6 +415,7 @@ private:
     std::size_t m_changeCount = 0;
     XcbPointer<xcb_selection_notify_event_t> m_selectionNotify;
     bool m_propertyArrived = false;
+    bool m_tooLarge = false; // the current change holds a format over the limit
 };
 
 SelectionReader::SelectionReader(std::function<void(ClipboardSnapshot)> deliver)

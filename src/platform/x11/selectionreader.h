@@ -56,11 +56,17 @@ public:
         return mask != 0 && window != 0 && (window & ~mask) == m_ownBase;
     }
 
+    // A format larger than this many bytes is not read (zero: only the reader's own
+    // bound of 512 MiB): its transfer stops there, and the change is skipped.
+    void setContentLimit(qint64 bytes) { m_contentLimit = bytes; }
+    qint64 contentLimit() const { return m_contentLimit; }
+
 private:
     class Worker;
     std::unique_ptr<Worker> m_worker;
     std::atomic<std::uint32_t> m_ownBase{0};
     std::atomic<std::uint32_t> m_ownMask{0};
+    std::atomic<qint64> m_contentLimit{0};
     bool m_started = false;
     int m_wakeFd = -1;
     std::thread m_thread;

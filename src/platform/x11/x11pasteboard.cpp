@@ -41,6 +41,16 @@ void X11Pasteboard::publish(ClipboardSnapshot snapshot)
     emit contentChanged();
 }
 
+void X11Pasteboard::releaseContent()
+{
+    m_snapshot = {};
+}
+
+void X11Pasteboard::setContentLimit(qint64 bytes)
+{
+    m_reader->setContentLimit(bytes);
+}
+
 qint64 X11Pasteboard::write(QMimeData *data, ClipboardSnapshot written)
 {
     QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);

@@ -32,6 +32,8 @@ public:
     std::optional<PreparedImage> readFilePreview() const override { return m_snapshot.filePreview; }
     std::optional<QString> readString() const override { return m_snapshot.text; }
     bool isConcealed() const override { return m_snapshot.concealed; }
+    void releaseContent() override;
+    void setContentLimit(qint64 bytes) override;
 
     qint64 clear() override;
     qint64 writeString(const QString &text) override;
