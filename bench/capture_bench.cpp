@@ -2,8 +2,13 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 // Times the capture on a private Xvfb display: from an xclip copy to the item being
 // stored (median of several copies), for text, for a 3840x2160 screenshot-like PNG
-// and for a file list naming such a PNG file, and how long brisklet-capture's main thread was busy with each capture.
-//   capture_bench <path to brisklet-capture> [--copies=N]
+// and for a file list naming such a PNG file, and how long brisklet-capture's main
+// thread was busy with each capture.
+//   capture_bench <path to brisklet-capture> [--copies=N] [--large=20,100]
+// --large: for each size (MB), a fresh history receives one text of that size; the
+// bench reports its copy -> stored time, the longest stall of the event loop while it
+// was captured (a 10 ms heartbeat), the peak and settled memory of the process, and
+// then the copy -> stored median of small copies with that text in the history.
 #include "xsession.h"
 
 #include <QBuffer>
@@ -19,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using namespace brisklet::test;
 
@@ -56,6 +62,126 @@ QByteArray screenshotPng(int seed)
     return bytes;
 }
 
+// A field of /proc/<pid>/status in MiB ("VmRSS", "VmHWM").
+double statusMiB(qint64 pid, const char *field)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(field) + ':'))
+            return line.mid(qsizetype(qstrlen(field)) + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Lines of a log of "alive <ms>" from `from` on: the longest gap between two, less
+// the interval (the time the event loop could not run).
+double longestStall(const QByteArray &output, qsizetype from, int interval)
+{
+    qint64 previous = -1;
+    qint64 longest = 0;
+    for (const QByteArray &line : output.mid(from).split('\n')) {
+        if (!line.startsWith("alive "))
+            continue;
+        const qint64 at = line.mid(6).toLongLong();
+        if (previous >= 0)
+            longest = std::max(longest, at - previous);
+        previous = at;
+    }
+    return double(std::max<qint64>(0, longest - interval));
+}
+
+// One large text into a fresh history, then small copies beside it.
+void measureLargeText(const char *capture, int megabytes, int copies)
+{
+    XSession session;
+    QTemporaryDir data;
+    QTemporaryDir config;
+    QFile conf(config.filePath("Brisklet.conf"));
+    conf.open(QIODevice::WriteOnly);
+    // Room for the largest size measured: the default limit is 64 MB.
+    conf.write("[General]\nsettings.maximumItemSizeMB=" + QByteArray::number(std::max(64, megabytes * 2)) + "\n");
+    conf.close();
+    QProcessEnvironment env = session.environment();
+    env.insert("BRISKLET_DATA_DIR", data.path());
+    env.insert("BRISKLET_CONFIG_DIR", config.path());
+    constexpr int interval = 10;
+    QProcess &brisklet = session.start(capture, {QString("--heartbeat=%1").arg(interval)}, env);
+    QByteArray output;
+    const auto waitFor = [&](const QByteArray &marker, qsizetype from, int ms) -> qsizetype {
+        QElapsedTimer timeout;
+        timeout.start();
+        while (timeout.elapsed() < ms) {
+            const qsizetype at = output.indexOf(marker, from);
+            if (at >= 0 && output.indexOf('\n', at) > 0)
+                return at;
+            brisklet.waitForReadyRead(5);
+            output += brisklet.readAllStandardOutput();
+        }
+        return -1;
+    };
+    if (waitFor("ready\n", 0, 20000) < 0) {
+        std::fprintf(stderr, "brisklet-capture did not start\n");
+        return;
+    }
+    const qint64 pid = brisklet.processId();
+    QThread::msleep(500);
+    const double before = statusMiB(pid, "VmRSS");
+
+    QByteArray text;
+    text.reserve(qsizetype(megabytes) * 1024 * 1024 + 64);
+    for (int i = 0; text.size() < qsizetype(megabytes) * 1024 * 1024; ++i)
+        text += "record " + QByteArray::number(i) + ": status=ok latency=12ms path=/var/lib/app/item\n";
+    // The clock starts once xclip has the whole text (it then takes the clipboard), as
+    // for a user's copy.
+    QProcess xclip;
+    xclip.setProcessEnvironment(session.environment());
+    xclip.start("xclip", {"-selection", "clipboard", "-t", "UTF8_STRING", "-i"});
+    xclip.waitForStarted();
+    const qsizetype from = output.size();
+    xclip.write(text);
+    while (xclip.bytesToWrite() > 0)
+        xclip.waitForBytesWritten(1000);
+    QElapsedTimer timer;
+    timer.start();
+    xclip.closeWriteChannel();
+    text.clear();
+    text.squeeze();
+    const qsizetype at = waitFor("captured ", from, 120000);
+    const double stored = timer.nsecsElapsed() / 1e6;
+    xclip.waitForFinished(120000);
+    if (at < 0) {
+        std::fprintf(stderr, "%d MB: the text was not captured\n", megabytes);
+        return;
+    }
+    const double stall = longestStall(output, from, interval);
+    const double peak = statusMiB(pid, "VmHWM");
+    QThread::msleep(2000);
+    output += brisklet.readAllStandardOutput();
+    const double after = statusMiB(pid, "VmRSS");
+
+    std::vector<double> latencies;
+    for (int i = 0; i < copies; ++i) {
+        const qsizetype small = output.size();
+        QElapsedTimer copyTimer;
+        copyTimer.start();
+        session.run("xclip", {"-selection", "clipboard", "-t", "UTF8_STRING", "-i"},
+                    "small copy " + QByteArray::number(i));
+        if (waitFor("captured ", small, 20000) < 0) {
+            std::fprintf(stderr, "%d MB: small copy %d was not captured\n", megabytes, i);
+            return;
+        }
+        latencies.push_back(copyTimer.nsecsElapsed() / 1e6);
+        QThread::msleep(50);
+    }
+    std::printf("%4d MB text: copy->stored %7.0f ms  longest event-loop stall %5.0f ms  RSS before %5.0f MiB, "
+                "peak %5.0f MiB (+%.0f, %.2fx the text), after %5.0f MiB  |  small copy->stored median %6.1f ms "
+                "(%d copies)\n",
+                megabytes, stored, stall, before, peak, peak - before, (peak - before) / megabytes, after,
+                median(latencies), copies);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -67,9 +193,19 @@ int main(int argc, char **argv)
         return 2;
     }
     int copies = 15;
+    QList<int> large;
     for (const QString &arg : app.arguments()) {
         if (arg.startsWith("--copies="))
             copies = arg.mid(9).toInt();
+        if (arg.startsWith("--large=")) {
+            for (const QString &size : arg.mid(8).split(','))
+                large << size.toInt();
+        }
+    }
+    if (!large.isEmpty()) {
+        for (const int megabytes : large)
+            measureLargeText(argv[1], megabytes, copies);
+        return 0;
     }
     XSession session;
     if (!session.isValid()) {

@@ -3,7 +3,8 @@
 // brisklet-capture: the history store and the capture on the real X11 clipboard,
 // without the panel. Prints one line per capture: type, id and the milliseconds the
 // main thread spent on it (never the content).
-//   --heartbeat   also prints "alive <ms>" every 100 ms, to watch the event loop.
+//   --heartbeat[=N]   also prints "alive <ms>" every N ms (100 by default), to watch
+//                     the event loop.
 #include "app/coreservices.h"
 #include "model/clipboardpanelmodel.h"
 #include "platform/pasteboard.h"
@@ -49,12 +50,16 @@ int main(int argc, char **argv)
     std::printf("ready\n");
 
     QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
     QElapsedTimer clockSinceStart;
-    if (app.arguments().contains(QStringLiteral("--heartbeat"))) {
+    for (const QString &argument : app.arguments()) {
+        if (argument != QLatin1String("--heartbeat") && !argument.startsWith(QLatin1String("--heartbeat=")))
+            continue;
+        const int interval = argument.contains(QLatin1Char('=')) ? argument.section(QLatin1Char('='), 1).toInt() : 100;
         clockSinceStart.start();
         QObject::connect(&heartbeat, &QTimer::timeout, &app,
                          [&] { std::printf("alive %lld\n", static_cast<long long>(clockSinceStart.elapsed())); });
-        heartbeat.start(100);
+        heartbeat.start(std::max(interval, 1));
     }
     return app.exec();
 }

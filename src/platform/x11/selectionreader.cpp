@@ -10,10 +10,12 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QStringDecoder>
 
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include <poll.h>
@@ -276,9 +278,9 @@ private:
         for (const char *target : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "STRING"}) {
             if (!targets.contains(target))
                 continue;
-            if (const auto data = convert(m_x.atom(target))) {
-                const bool latin1 = qstrcmp(target, "STRING") == 0 || qstrcmp(target, "text/plain") == 0;
-                snapshot.text = latin1 ? QString::fromLatin1(*data) : QString::fromUtf8(*data);
+            const bool latin1 = qstrcmp(target, "STRING") == 0 || qstrcmp(target, "text/plain") == 0;
+            if (auto text = convertText(m_x.atom(target), latin1)) {
+                snapshot.text = std::move(text);
                 return;
             }
             if (superseded() || m_tooLarge)
@@ -301,8 +303,38 @@ private:
     // A newer owner arrived, or the application is stopping: drop the current read.
     bool superseded() const { return m_pendingOwner.has_value() || m_stopping; }
 
+    // Where the parts of a transfer go: `reserve` hears the announced size first.
+    struct Sink {
+        std::function<void(qint64)> reserve;
+        std::function<void(QByteArrayView)> append;
+    };
+
     // Asks the owner for one format and waits (bounded) for all of it.
     std::optional<QByteArray> convert(xcb_atom_t target)
+    {
+        QByteArray data;
+        const Sink sink{[&](qint64 size) { data.reserve(qsizetype(size)); },
+                        [&](QByteArrayView part) { data += part; }};
+        if (!convertInto(target, sink))
+            return std::nullopt;
+        return data;
+    }
+
+    // A text format, decoded part by part as it arrives: a long text is never held
+    // both as bytes and as text.
+    std::optional<QString> convertText(xcb_atom_t target, bool latin1)
+    {
+        QString text;
+        QStringDecoder decoder(latin1 ? QStringDecoder::Latin1 : QStringDecoder::Utf8);
+        const Sink sink{[&](qint64 size) { text.reserve(qsizetype(size)); },
+                        [&](QByteArrayView part) { text += decoder(part); }};
+        if (!convertInto(target, sink))
+            return std::nullopt;
+        return text;
+    }
+
+    // convert() into a sink; false when the format was not (completely) read.
+    bool convertInto(xcb_atom_t target, const Sink &sink)
     {
         xcb_connection_t *c = m_x.get();
         m_selectionNotify.reset();
@@ -318,27 +350,33 @@ private:
                 break;
         }
         if (superseded())
-            return std::nullopt;
+            return false;
         if (!m_selectionNotify) {
             qCWarning(lcSelection).nospace().noquote()
                 << "the clipboard owner did not answer within " << replyTimeout.count() << " ms for "
                 << m_x.atomName(target) << "; that format is not read";
-            return std::nullopt;
+            return false;
         }
         if (m_selectionNotify->property == XCB_NONE)
-            return std::nullopt; // refused
+            return false; // refused
         m_propertyArrived = false;
         xcb_atom_t type = XCB_NONE;
-        QByteArray data = takeProperty(&type);
-        if (type != m_x.atom("INCR"))
-            return withinLimit(data.size(), target) ? std::optional(data) : std::nullopt;
+        const QByteArray data = takeProperty(&type);
+        if (type != m_x.atom("INCR")) {
+            if (!withinLimit(data.size(), target))
+                return false;
+            sink.append(data);
+            return true;
+        }
         // The INCR property holds a lower bound of the size: most owners send the size.
         std::uint32_t announced = 0;
         if (data.size() == sizeof announced)
             std::memcpy(&announced, data.constData(), sizeof announced);
         if (!withinLimit(announced, target))
-            return std::nullopt;
-        return readIncrementally(announced, target);
+            return false;
+        if (announced > 0)
+            sink.reserve(announced); // room for all of it: growing would copy it again
+        return readIncrementally(target, sink);
     }
 
     qint64 limit() const
@@ -372,29 +410,27 @@ private:
 
     // INCR: the owner sends parts, each when we delete the previous one, and an empty
     // part at the end.
-    std::optional<QByteArray> readIncrementally(qint64 announced, xcb_atom_t target)
+    bool readIncrementally(xcb_atom_t target, const Sink &sink)
     {
-        QByteArray data;
-        // Room for all of it at once: growing a large transfer would copy it again.
-        if (announced > 0)
-            data.reserve(qsizetype(announced));
+        qint64 received = 0;
         for (;;) {
             const auto partBy = std::min(Clock::now() + replyTimeout, m_deadline);
             while (!m_propertyArrived && !superseded()) {
                 if (!waitForEvents(partBy) && Clock::now() >= partBy)
-                    return std::nullopt;
+                    return false;
             }
             if (superseded())
-                return std::nullopt;
+                return false;
             m_propertyArrived = false;
             xcb_atom_t type = XCB_NONE;
             const QByteArray part = takeProperty(&type);
             xcb_flush(m_x.get());
             if (part.isEmpty())
-                return data;
-            if (!withinLimit(data.size() + part.size(), target))
-                return std::nullopt;
-            data += part;
+                return true;
+            received += part.size();
+            if (!withinLimit(received, target))
+                return false;
+            sink.append(part);
         }
     }
 
