@@ -8,6 +8,7 @@
 #include "overlay/notchoverlaycontroller.h"
 #include "overlay/quickoverlaypanel.h"
 #include "platform/applicationdirectory.h"
+#include "platform/desktopnotifier.h"
 #include "platform/qtscheduler.h"
 #include "platform/qtscreeninfo.h"
 #include "platform/x11/x11globalshortcut.h"
@@ -43,19 +44,29 @@ AppDelegate::~AppDelegate()
 bool AppDelegate::launch()
 {
     installTrayMenu();
+    m_notifier = std::make_unique<DesktopNotifier>([this](const QString &summary, const QString &body) {
+        if (m_tray)
+            m_tray->showMessage(summary, body, QSystemTrayIcon::Warning);
+    });
     QString error;
     m_core = CoreServices::create(m_settings, &error);
     if (!m_core) {
         qCWarning(lcApp) << "no history store:" << error;
+        m_notifier->warn(tr("Brisklet cannot open your clipboard history"),
+                         tr("%1\nNew copies are not kept. Start Brisklet again once this is mended.").arg(error));
         return false;
     }
+    connect(&m_core->model(), &ClipboardPanelModel::captureFailed, this, [this](const QString &reason) {
+        if (std::exchange(m_reportedCaptureFailure, true))
+            return; // logged every time, shown once
+        m_notifier->warn(tr("Brisklet could not keep a copy"), reason);
+    });
     applyDesktopEntryVisibility(m_core->model().showDockIcon());
     if (m_core->store().isReadOnly()) {
         const QString why = tr("This history was written by a newer version of Brisklet. It is shown, but new "
                                "copies are not kept until you update Brisklet.");
         qCWarning(lcApp).noquote() << why << "Unknown migrations:" << m_core->store().newerMigrations().join(", ");
-        if (m_tray)
-            m_tray->showMessage(QStringLiteral("Brisklet"), why, QSystemTrayIcon::Warning);
+        m_notifier->warn(tr("Brisklet shows this history read-only"), why);
     }
 
     m_applications = std::make_unique<DesktopEntryDirectory>();

@@ -15,6 +15,7 @@ namespace brisklet {
 class ClipboardItemListModel;
 class CoreServices;
 class DesktopEntryDirectory;
+class DesktopNotifier;
 class NotchOverlayController;
 class QtScreenInfo;
 class QuickOverlayPanel;
@@ -53,6 +54,8 @@ private:
     std::unique_ptr<x11::X11GlobalShortcut> m_shortcut;
     std::unique_ptr<QMenu> m_trayMenu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    bool m_reportedCaptureFailure = false; // once per run: a full disk fails every copy
 };
 
 } // namespace brisklet

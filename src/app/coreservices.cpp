@@ -39,8 +39,12 @@ std::unique_ptr<CoreServices> CoreServices::create(QSettings &settings, QString 
     std::unique_ptr<CoreServices> core(new CoreServices);
     auto store = ClipboardStore::open();
     if (!store) {
-        if (error)
-            *error = store.error().description();
+        if (error) {
+            // Which file, so the user knows what to mend.
+            const auto location = ClipboardStore::defaultDatabaseURL();
+            *error = location ? QStringLiteral("%1 (%2)").arg(store.error().description(), location->toLocalFile())
+                              : store.error().description();
+        }
         return nullptr;
     }
     core->m_store = std::move(store).value();

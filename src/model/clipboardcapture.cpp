@@ -59,7 +59,7 @@ ClipboardCapture::~ClipboardCapture()
     // Last try for what still waits: a copy is lost only when the lock outlives us.
     for (Waiting &waiting : m_waiting) {
         if (waiting.preparing.valid())
-            waiting.item = waiting.preparing.get();
+            waiting.item = waiting.preparing.get().item;
         if (!waiting.item)
             continue;
         if (!m_store.insertItem(*waiting.item)) {
@@ -118,11 +118,14 @@ void ClipboardCapture::captureNow()
     // Trimming, hashing and writing a text of many megabytes takes seconds: on a
     // worker, while the panel stays responsive. Its worker stores it (and any copies
     // queued behind it) when done.
-    auto prepare = std::make_shared<std::packaged_task<std::optional<NewClipboardItem>()>>(
+    auto prepare = std::make_shared<std::packaged_task<Prepared()>>(
         [text = std::move(*snapshot->longText), item = std::move(*snapshot->item),
          hashComponent = lastHashComponent(QString()), &store = m_store,
          maximumBytes = m_settings.maximumItemBytes()]() mutable {
-            return makeTextItem(std::move(text), std::move(item), hashComponent, store, maximumBytes);
+            Prepared prepared;
+            prepared.item =
+                makeTextItem(std::move(text), std::move(item), hashComponent, store, maximumBytes, &prepared.failure);
+            return prepared;
         });
     Waiting waiting;
     waiting.preparing = prepare->get_future().share();
@@ -141,8 +144,11 @@ void ClipboardCapture::storeWaiting()
         if (next.preparing.valid()) {
             if (next.preparing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
                 return; // its worker calls again when done
-            next.item = next.preparing.get();
+            const Prepared prepared = next.preparing.get();
+            next.item = prepared.item;
             next.preparing = {};
+            if (!prepared.failure.isEmpty())
+                fail(prepared.failure);
             if (!next.item) {
                 m_waiting.pop_front(); // nothing to keep after all (blank, too large)
                 continue;
@@ -163,12 +169,18 @@ void ClipboardCapture::storeWaiting()
         const NewClipboardItem item = std::move(*next.item);
         m_waiting.pop_front();
         if (!inserted) {
-            qCWarning(lcModel) << "a copy could not be stored:" << inserted.error().description();
+            fail(tr("A copy could not be stored: %1").arg(inserted.error().description()));
             discardFiles(item);
             continue;
         }
         emit captured(*inserted);
     }
+}
+
+void ClipboardCapture::fail(const QString &reason)
+{
+    qCWarning(lcModel).noquote() << reason;
+    emit storeFailed(reason);
 }
 
 void ClipboardCapture::discardFiles(const NewClipboardItem &item)
@@ -215,14 +227,19 @@ std::optional<ClipboardCapture::Snapshot> ClipboardCapture::readSnapshot()
         return std::nullopt;
     if (string->size() > ClipboardStore::inlineTextLength)
         return Snapshot{std::move(item), std::move(string)};
-    return Snapshot{makeTextItem(std::move(*string), std::move(item), lastHashComponent(QString()), m_store,
-                                 m_settings.maximumItemBytes()),
-                    {}};
+    QString failure;
+    std::optional<NewClipboardItem> text =
+        makeTextItem(std::move(*string), std::move(item), lastHashComponent(QString()), m_store,
+                     m_settings.maximumItemBytes(), &failure);
+    if (!failure.isEmpty())
+        fail(failure);
+    return Snapshot{std::move(text), {}};
 }
 
 std::optional<NewClipboardItem> ClipboardCapture::makeTextItem(QString text, NewClipboardItem item,
                                                                const QString &hashComponent,
-                                                               const ClipboardStore &store, qint64 maximumBytes)
+                                                               const ClipboardStore &store, qint64 maximumBytes,
+                                                               QString *failure)
 {
     // NUL characters are dropped: SQLite's text matching (LIKE, the trigram index)
     // stops at the first one, so the words after it could never be found.
@@ -261,7 +278,7 @@ std::optional<NewClipboardItem> ClipboardCapture::makeTextItem(QString text, New
     }
     auto path = store.writeTextFile(item.id, text);
     if (!path) {
-        qCWarning(lcModel) << "a long copied text could not be stored:" << path.error().description();
+        *failure = tr("A long copied text could not be stored: %1").arg(path.error().description());
         return std::nullopt;
     }
     item.textPath = *path;
@@ -301,6 +318,9 @@ std::optional<NewClipboardItem> ClipboardCapture::makeFileItem(const QList<QUrl>
                 item.thumbnailPath = stored->locations.thumbnailPath;
                 item.imageTextStatus = ClipboardImageTextStatus::pending;
                 previewHash = stored->imageContentHash;
+            } else {
+                // The files are kept without their preview.
+                fail(tr("The preview of copied files could not be stored: %1").arg(stored.error().description()));
             }
         }
     }
@@ -312,8 +332,11 @@ std::optional<NewClipboardItem> ClipboardCapture::makeImageItem(const QImage &im
 {
     item.type = ClipboardItemType::image;
     auto stored = storeImage(m_store, image, item.id, m_pasteboard.readImagePNG());
-    if (!stored)
-        return std::nullopt; // an image that cannot be stored is not captured at all
+    if (!stored) {
+        // An image that cannot be stored is not captured at all.
+        fail(tr("A copied image could not be stored: %1").arg(stored.error().description()));
+        return std::nullopt;
+    }
     const QSize pixels = pixelDimensions(image);
     item.width = pixels.width();
     item.height = pixels.height();

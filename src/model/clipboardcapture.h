@@ -68,6 +68,9 @@ signals:
     void polled();
     // A capture stored (or found again) this item.
     void captured(const brisklet::ClipboardItem &item);
+    // A copy (or part of it: an image's files) could not be kept; `reason` names the
+    // cause for the user. Also logged.
+    void storeFailed(const QString &reason);
 
 private:
     void schedulePoll();
@@ -82,9 +85,12 @@ private:
     // Builds a text's item: NUL characters dropped, trimmed, classified and hashed, a
     // long one written to its file. Touches only its arguments and the store's file
     // writing, so it runs on any thread.
+    // `failure` receives why a text that should be kept could not be.
     static std::optional<NewClipboardItem> makeTextItem(QString text, NewClipboardItem item,
                                                         const QString &hashComponent, const ClipboardStore &store,
-                                                        qint64 maximumBytes);
+                                                        qint64 maximumBytes, QString *failure);
+    // Logs why a copy could not be kept and emits storeFailed.
+    void fail(const QString &reason);
     std::optional<NewClipboardItem> makeFileItem(const QList<QUrl> &urls, NewClipboardItem item);
     std::optional<NewClipboardItem> makeImageItem(const QImage &image, NewClipboardItem item);
     // The value de-duplication hashes; a fresh id when de-duplication is off, so
@@ -100,10 +106,14 @@ private:
     qint64 m_changeCount;
     std::optional<qint64> m_ignoredChangeCount;
     ScheduledTask m_pollTask;
+    struct Prepared {
+        std::optional<NewClipboardItem> item;
+        QString failure;
+    };
     struct Waiting {
         std::optional<NewClipboardItem> item;
         // A long text's item, until its worker is done.
-        std::shared_future<std::optional<NewClipboardItem>> preparing{};
+        std::shared_future<Prepared> preparing{};
         int attempts = 0;
     };
     void storeWaiting();

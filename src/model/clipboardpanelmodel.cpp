@@ -27,6 +27,7 @@ ClipboardPanelModel::ClipboardPanelModel(const PanelModelServices &services, QOb
     // Every poll also asks again whether synthetic input is allowed.
     connect(&m_capture, &ClipboardCapture::polled, &m_permission, &InputPermissionTracker::refresh);
     connect(&m_capture, &ClipboardCapture::captured, this, &ClipboardPanelModel::handleCaptured);
+    connect(&m_capture, &ClipboardCapture::storeFailed, this, &ClipboardPanelModel::captureFailed);
     connect(&m_recognition, &RecognitionQueue::itemUpdated, this,
             [this](const QString &itemID) { refreshItems(m_selectedItemID.value_or(itemID)); });
 

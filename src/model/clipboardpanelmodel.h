@@ -187,6 +187,8 @@ signals:
     void showDockIconChanged();
     // A capture stored (or found again) this item.
     void itemCaptured(const brisklet::ClipboardItem &item);
+    // A copy could not be kept (a full disk, a database that rejects writes).
+    void captureFailed(const QString &reason);
 
 private:
     QString selectedItemIDText() const { return m_selectedItemID.value_or(QString()); }

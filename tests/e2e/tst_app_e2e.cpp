@@ -5,6 +5,9 @@
 #include "integration/storetestsupport.h"
 #include "xsession.h"
 
+#include <QBuffer>
+#include <QDBusConnection>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QtTest>
@@ -28,6 +31,7 @@ private slots:
     void controlClickedPairPastesAsOneText();
     void recordedShortcutOpensThePanel();
     void brokenInstanceDoesNotBlockAWorkingOne();
+    void failuresAreShownAsDesktopNotifications();
 
 private:
     QRect panelGeometry();
@@ -235,6 +239,97 @@ void TestAppEndToEnd::brokenInstanceDoesNotBlockAWorkingOne()
     QProcess &working = m_session->start(BRISKLET_BINARY, {"--show"}, env);
     QVERIFY(waitForPanel(expanded, 10000));
     working.kill();
+}
+
+namespace {
+
+// The session's notification server, as a desktop runs one: it records every Notify.
+class NotificationServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    QList<QStringList> received; // summary, body
+
+public slots:
+    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
+                const QStringList &, const QVariantMap &, int)
+    {
+        received << QStringList{summary, body};
+        return uint(received.size());
+    }
+    QStringList GetCapabilities() { return {QStringLiteral("body")}; }
+    void CloseNotification(uint) {}
+};
+
+} // namespace
+
+void TestAppEndToEnd::failuresAreShownAsDesktopNotifications()
+{
+    // A private session bus with a notification server on it.
+    QProcess bus;
+    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    QVERIFY(bus.waitForReadyRead(5000));
+    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    QDBusConnection connection = QDBusConnection::connectToBus(address, "notification-server");
+    QVERIFY(connection.isConnected());
+    NotificationServer server;
+    QVERIFY(connection.registerObject("/org/freedesktop/Notifications", &server, QDBusConnection::ExportAllSlots));
+    QVERIFY(connection.registerService("org.freedesktop.Notifications"));
+
+    m_session.reset();
+    m_session = std::make_unique<XSession>(true);
+    QVERIFY(m_session->isValid());
+    QProcessEnvironment env = m_env;
+    env.insert("DISPLAY", m_session->display());
+    env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+
+    // A history that cannot be opened (the database is a directory).
+    env.insert("BRISKLET_DATA_DIR", m_dir->filePath("broken"));
+    QVERIFY(QDir().mkpath(m_dir->filePath("broken/brisklet.sqlite")));
+    startBrisklet(env);
+    QVERIFY(QTest::qWaitFor([&] { return !server.received.isEmpty(); }, 10000));
+    QCOMPARE(server.received[0][0], "Brisklet cannot open your clipboard history");
+    QVERIFY2(server.received[0][1].contains("brisklet.sqlite"), qPrintable(server.received[0][1]));
+    m_brisklet->kill();
+    m_brisklet->waitForFinished();
+    m_errors.clear(); // its warning was the point
+
+    // Copies that cannot be kept (image files cannot be written: "Images" is a file):
+    // logged each time, shown once.
+    env.insert("BRISKLET_DATA_DIR", m_dir->filePath("full"));
+    QVERIFY(QDir().mkpath(m_dir->filePath("full")));
+    QFile blocker(m_dir->filePath("full/Images"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    server.received.clear();
+    startBrisklet(env);
+    QVERIFY(waitForPanel(collapsed, 10000));
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (const QColor &color : {QColor(Qt::red), QColor(Qt::blue)}) {
+        image.fill(color);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        QCOMPARE(m_session->run("xclip", {"-selection", "clipboard", "-t", "image/png", "-i"}, png), 0);
+        QVERIFY(QTest::qWaitFor([&] { return m_errors.count("A copied image could not be stored") > 0; }, 10000));
+    }
+    copy("text still kept");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            RawDatabase db(m_dir->filePath("full/brisklet.sqlite"));
+            return db.scalar("SELECT count(*) FROM clipboard_items WHERE text_content = 'text still kept'").toInt() ==
+                   1;
+        },
+        10000));
+    QVERIFY(QTest::qWaitFor([&] { return m_errors.count("A copied image could not be stored") == 2; }, 10000));
+    QTest::qWait(200);
+    QCOMPARE(server.received.size(), 1);
+    QCOMPARE(server.received[0][0], "Brisklet could not keep a copy");
+    m_errors.clear();
+    bus.kill();
+    bus.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestAppEndToEnd)
