@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+//
+// Copies into brisklet-capture while it is killed (SIGKILL) at random moments and
+// restarted: nothing it confirmed is lost, the database stays sound, image rows keep
+// their files, no stray file survives the next start, and interrupted recognitions
+// finish.
+#include "integration/storetestsupport.h"
+#include "xsession.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+using namespace brisklet::test;
+
+namespace {
+
+// A small picture with one word on it: quick to recognise.
+QByteArray wordPicture(int n)
+{
+    QImage image(220, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(28);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(10, 42, QString("word%1").arg(n));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
+
+class TestCrashTrial : public QObject {
+    Q_OBJECT
+
+private slots:
+    void killedCaptureLosesNothingItConfirmed();
+
+private:
+    void startCapture();
+    // The ids of the items the running capture reported stored.
+    void collectConfirmed();
+
+    std::unique_ptr<XSession> m_session;
+    QProcessEnvironment m_env;
+    QProcess *m_capture = nullptr;
+    QByteArray m_output;
+    QSet<QString> m_confirmed;
+};
+
+void TestCrashTrial::startCapture()
+{
+    m_output.clear();
+    m_capture = &m_session->start(BRISKLET_CAPTURE_BINARY, {}, m_env);
+    QProcess *capture = m_capture;
+    connect(capture, &QProcess::readyReadStandardOutput, this, [this, capture] {
+        if (capture == m_capture)
+            m_output += capture->readAllStandardOutput();
+    });
+    QVERIFY(QTest::qWaitFor([this] { return m_output.contains("ready\n"); }, 20000));
+}
+
+void TestCrashTrial::collectConfirmed()
+{
+    for (const QByteArray &line : m_output.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() >= 3 && fields[0] == "captured")
+            m_confirmed.insert(QString::fromLatin1(fields[2]));
+    }
+}
+
+void TestCrashTrial::killedCaptureLosesNothingItConfirmed()
+{
+    m_session = std::make_unique<XSession>();
+    QVERIFY(m_session->isValid());
+    QTemporaryDir data;
+    m_env = m_session->environment();
+    m_env.insert("BRISKLET_DATA_DIR", data.path());
+    m_env.insert("BRISKLET_CONFIG_DIR", data.filePath("config"));
+    m_env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    startCapture();
+
+    constexpr int copies = 300;
+    QRandomGenerator random(20261213);
+    QSet<int> kills;
+    while (kills.size() < 5)
+        kills.insert(int(random.bounded(20, copies - 20)));
+    for (int i = 0; i < copies; ++i) {
+        const bool image = i % 5 == 0;
+        const QByteArray content = image ? wordPicture(i) : "copy number " + QByteArray::number(i);
+        const qsizetype before = m_output.count("captured ");
+        QCOMPARE(m_session->run("xclip", {"-selection", "clipboard", "-t", image ? "image/png" : "UTF8_STRING", "-i"},
+                                content),
+                 0);
+        if (kills.contains(i)) {
+            // Somewhere in the capture of this copy: reading, writing files or the row.
+            QTest::qWait(int(random.bounded(0, image ? 60 : 20)));
+            collectConfirmed();
+            m_capture->kill();
+            m_capture->waitForFinished();
+            collectConfirmed();
+            startCapture();
+            continue;
+        }
+        QVERIFY2(QTest::qWaitFor([&] { return m_output.count("captured ") > before; }, 10000),
+                 qPrintable(QString("copy %1 was not captured").arg(i)));
+    }
+    collectConfirmed();
+    m_capture->kill();
+    m_capture->waitForFinished();
+    collectConfirmed();
+    QVERIFY(m_confirmed.size() >= copies - 5);
+
+    // Time passes (the start-up sweep spares files of the last minute), and Brisklet
+    // starts again.
+    for (const QString &folder : {"Images", "Thumbnails"}) {
+        QDirIterator files(data.filePath(folder), QDir::Files);
+        while (files.hasNext()) {
+            const QByteArray path = QFile::encodeName(files.next());
+            const utimbuf old{time(nullptr) - 120, time(nullptr) - 120};
+            QCOMPARE(::utime(path.constData(), &old), 0);
+        }
+    }
+    startCapture();
+
+    RawDatabase db(data.filePath("brisklet.sqlite"));
+    QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), "ok");
+    QCOMPARE(db.scalar("PRAGMA foreign_key_check").toString(), "");
+    QSet<QString> stored;
+    for (const QVariant &id : db.column("SELECT id FROM clipboard_items WHERE is_deleted = 0"))
+        stored.insert(id.toString());
+    for (const QString &id : std::as_const(m_confirmed))
+        QVERIFY2(stored.contains(id), qPrintable("confirmed and lost: " + id));
+
+    // Every image row has its files, and every file belongs to a row.
+    QSet<QString> referenced;
+    for (const QVariantList &row : db.rows("SELECT image_path, thumbnail_path FROM clipboard_items "
+                                           "WHERE type = 'image' AND is_deleted = 0")) {
+        for (const QVariant &path : row) {
+            QVERIFY2(!path.isNull() && QFileInfo::exists(data.filePath(path.toString())),
+                     qPrintable("missing: " + path.toString()));
+            referenced.insert(path.toString());
+        }
+    }
+    QVERIFY(referenced.size() >= 2 * (copies / 5 - 5));
+    for (const QString &folder : {"Images", "Thumbnails"}) {
+        for (const QString &name : QDir(data.filePath(folder)).entryList(QDir::Files))
+            QVERIFY2(referenced.contains(folder + "/" + name), qPrintable("orphan: " + folder + "/" + name));
+    }
+
+    // Recognitions a kill interrupted are taken up again and finish.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return db.scalar("SELECT count(*) FROM clipboard_items "
+                             "WHERE type = 'image' AND is_deleted = 0 AND image_text_status = 'pending'")
+                       .toInt() == 0;
+        },
+        240000));
+    QCOMPARE(db.scalar("SELECT count(*) FROM clipboard_items WHERE image_text LIKE 'word%'").toInt() > 0, true);
+    m_capture->kill();
+}
+
+QTEST_MAIN(TestCrashTrial)
+#include "tst_crashtrial_e2e.moc"
