@@ -246,12 +246,11 @@ std::optional<NewClipboardItem> ClipboardCapture::makeTextItem(QString text, New
     if (text.contains(QChar(u'\0')))
         text.remove(QChar(u'\0'));
     // Trimmed in place: a long text is not copied for it.
-    const auto trimmed = [](QChar c) { return c.isSpace() || c == QChar(0x2028) || c == QChar(0x2029); };
     qsizetype end = text.size();
-    while (end > 0 && trimmed(text[end - 1]))
+    while (end > 0 && isTrimmedAtTheEnds(text[end - 1]))
         --end;
     qsizetype begin = 0;
-    while (begin < end && trimmed(text[begin]))
+    while (begin < end && isTrimmedAtTheEnds(text[begin]))
         ++begin;
     text.truncate(end);
     text.remove(0, begin);

@@ -93,10 +93,9 @@ QString makeContentHash(const NewClipboardItem &item, const QString &lastCompone
     const auto add = [&](QStringView piece) { hash.addData(QByteArray(encoder(piece))); };
     add(rawValue(item.type));
     add(u"::");
-    const auto trimmed = [](QChar c) { return c.isSpace() || c == QChar(0x2028) || c == QChar(0x2029); };
-    while (!text.isEmpty() && trimmed(text.front()))
+    while (!text.isEmpty() && isTrimmedAtTheEnds(text.front()))
         text = text.sliced(1);
-    while (!text.isEmpty() && trimmed(text.back()))
+    while (!text.isEmpty() && isTrimmedAtTheEnds(text.back()))
         text.chop(1);
     // Pieces end before each CR of a CR LF, and are at most a quarter megabyte (the
     // encoder carries a surrogate pair split between two pieces).

@@ -54,14 +54,11 @@ void appendJsonString(QByteArray &out, const QString &text)
 
 QString trimmedWhitespaceAndNewlines(const QString &text)
 {
-    // QChar::isSpace covers the separators, tab to carriage return and U+0085; the
-    // line and paragraph separators are added.
-    const auto trimmed = [](QChar c) { return c.isSpace() || c == QChar(0x2028) || c == QChar(0x2029); };
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && trimmed(text[begin]))
+    while (begin < end && isTrimmedAtTheEnds(text[begin]))
         ++begin;
-    while (end > begin && trimmed(text[end - 1]))
+    while (end > begin && isTrimmedAtTheEnds(text[end - 1]))
         --end;
     return text.mid(begin, end - begin);
 }

@@ -117,6 +117,12 @@ Result<ClipboardItem> makeItem(const ClipboardItemRecord &record);
 // The text without white space and line breaks (Unicode) at either end: how captured
 // text, search queries and hash input are trimmed.
 QString trimmedWhitespaceAndNewlines(const QString &text);
+// What that trimming removes: QChar::isSpace (the separators, tab to carriage return,
+// U+0085) and the line and paragraph separators.
+inline bool isTrimmedAtTheEnds(QChar c)
+{
+    return c.isSpace() || c == QChar(0x2028) || c == QChar(0x2029);
+}
 
 // The compact JSON array of absolute URL strings with every '/' escaped as "\/";
 // nullopt for an empty list, so the column holds NULL rather than "[]".
