@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -185,7 +186,8 @@ private:
                 // Only the answer to the request we are waiting for: an abandoned
                 // request's late answer must not stand in for it.
                 const auto *notify = reinterpret_cast<xcb_selection_notify_event_t *>(event.get());
-                if (notify->requestor == m_window && notify->target == m_expectedTarget && notify->time == m_time)
+                if (notify->requestor == m_window && notify->target == m_expectedTarget && notify->time == m_time &&
+                    (notify->property == m_property || notify->property == XCB_NONE))
                     m_selectionNotify.reset(reinterpret_cast<xcb_selection_notify_event_t *>(event.release()));
             } else if (type == XCB_PROPERTY_NOTIFY) {
                 const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(event.get());
@@ -372,11 +374,20 @@ private:
         std::uint32_t announced = 0;
         if (data.size() == sizeof announced)
             std::memcpy(&announced, data.constData(), sizeof announced);
-        if (!withinLimit(announced, target))
-            return false;
-        if (announced > 0)
-            sink.reserve(announced); // room for all of it: growing would copy it again
-        return readIncrementally(target, sink);
+        bool complete = withinLimit(announced, target);
+        if (complete) {
+            if (announced > 0)
+                sink.reserve(announced); // room for all of it: growing would copy it again
+            complete = readIncrementally(target, sink);
+        }
+        if (!complete) {
+            // The owner of a transfer we gave up (too large, superseded, too slow)
+            // writes its next part when the property is deleted, which the next request
+            // does: that part must never be read as the next content. The next
+            // transfers use a property of their own.
+            m_property = m_x.atom(("BRISKLET_SELECTION_" + std::to_string(++m_retiredProperties)).c_str());
+        }
+        return complete;
     }
 
     qint64 limit() const
@@ -441,6 +452,7 @@ private:
     xcb_window_t m_window = XCB_NONE;
     xcb_atom_t m_clipboard = XCB_NONE;
     xcb_atom_t m_property = XCB_NONE;
+    int m_retiredProperties = 0;
     xcb_timestamp_t m_time = XCB_CURRENT_TIME;
     xcb_atom_t m_expectedTarget = XCB_NONE;
     Clock::time_point m_deadline;
