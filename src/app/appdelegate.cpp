@@ -17,11 +17,16 @@
 #include "platform/x11/x11pointermonitor.h"
 #include "platform/x11/x11workspace.h"
 #include "store/clipboardstore.h"
+#include "ui/clipboardstrip.h"
+#include "ui/fileicons.h"
+#include "ui/siteicons.h"
+#include "ui/tileimages.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QQmlEngine>
 #include <QSaveFile>
 #include <QSettings>
 #include <QSystemTrayIcon>
@@ -37,6 +42,8 @@ AppDelegate::~AppDelegate()
     // The controller and the window go before the model they show.
     m_controller.reset();
     m_panel.reset();
+    m_strip.reset();
+    m_siteIcons.reset();
     m_items.reset();
     m_core.reset();
 }
@@ -96,7 +103,17 @@ bool AppDelegate::launch()
         if (!model->isShowingSettings())
             model->moveSelection(1);
     };
-    if (!m_panel->loadContent(m_items.get(), model, m_controller.get()))
+    m_strip = std::make_unique<ClipboardStrip>(*model, *m_items);
+    m_strip->onDragStarted = [controller] { controller->handleClipboardDragStarted(); };
+    m_siteIcons = std::make_unique<SiteIcons>(QUrl(m_settings.value(QLatin1String(SiteIcons::endpointKey)).toString()));
+    m_panel->engine()->addImageProvider(QLatin1String(SiteIcons::providerName), m_siteIcons->createImageProvider());
+    m_panel->engine()->addImageProvider(QLatin1String(FileIconProvider::providerName), new FileIconProvider);
+    m_panel->engine()->addImageProvider(QLatin1String(TileImageProvider::providerName), new TileImageProvider);
+    if (!m_panel->loadContent({{QStringLiteral("items"), QVariant::fromValue<QObject *>(m_items.get())},
+                               {QStringLiteral("panelModel"), QVariant::fromValue<QObject *>(model)},
+                               {QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller)},
+                               {QStringLiteral("strip"), QVariant::fromValue<QObject *>(m_strip.get())},
+                               {QStringLiteral("siteIcons"), QVariant::fromValue<QObject *>(m_siteIcons.get())}}))
         qCWarning(lcApp) << "the panel's content did not load:" << m_panel->errors();
     // The user's recorded combination; there is none by default.
     m_shortcut = std::make_unique<x11::X11GlobalShortcut>();

@@ -13,12 +13,14 @@ class QMenu;
 namespace brisklet {
 
 class ClipboardItemListModel;
+class ClipboardStrip;
 class CoreServices;
 class DesktopEntryDirectory;
 class DesktopNotifier;
 class NotchOverlayController;
 class QtScreenInfo;
 class QuickOverlayPanel;
+class SiteIcons;
 namespace x11 {
 class X11GlobalShortcut;
 class X11PointerMonitor;
@@ -49,6 +51,8 @@ private:
     std::unique_ptr<DesktopEntryDirectory> m_applications;
     std::unique_ptr<QtScreenInfo> m_screens;
     std::unique_ptr<ClipboardItemListModel> m_items;
+    std::unique_ptr<ClipboardStrip> m_strip;
+    std::unique_ptr<SiteIcons> m_siteIcons;
     std::unique_ptr<QuickOverlayPanel> m_panel;
     std::unique_ptr<NotchOverlayController> m_controller;
     std::unique_ptr<x11::X11GlobalShortcut> m_shortcut;

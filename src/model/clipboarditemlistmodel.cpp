@@ -5,6 +5,8 @@
 #include "model/clipboardpanelmodel.h"
 #include "model/presentationtext.h"
 
+#include <QMimeType>
+
 namespace brisklet {
 
 ClipboardItemListModel::ClipboardItemListModel(ClipboardPanelModel &model, const ApplicationDirectory &applications,
@@ -27,6 +29,16 @@ void ClipboardItemListModel::reload()
     endResetModel();
 }
 
+// The icon theme's name for the first file's type, judged by its name only: the tile
+// must not wait on the disk (a file on a sleeping network share).
+QString ClipboardItemListModel::fileIconName(const ClipboardItem &item) const
+{
+    if (item.type != ClipboardItemType::file || item.fileURLs.isEmpty())
+        return {};
+    const QList<QMimeType> types = m_mimeTypes.mimeTypesForFileName(item.fileURLs.first().fileName());
+    return types.isEmpty() ? QStringLiteral("text-x-generic") : types.first().iconName();
+}
+
 int ClipboardItemListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_items.size());
@@ -38,7 +50,8 @@ QVariant ClipboardItemListModel::data(const QModelIndex &index, int role) const
         return {};
     const ClipboardItem &item = m_items[index.row()];
     const auto optional = [](const std::optional<QString> &text) { return text ? QVariant(*text) : QVariant(); };
-    const auto url = [](const std::optional<QUrl> &location) { return location ? QVariant(*location) : QVariant(); };
+    // Locations go to QML as text, "" when absent.
+    const auto url = [](const std::optional<QUrl> &location) { return location ? location->toString() : QString(); };
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole: return presentation::title(item);
@@ -53,6 +66,11 @@ QVariant ClipboardItemListModel::data(const QModelIndex &index, int role) const
     case IsPinnedRole: return item.isPinned;
     case PreviewPanelTextRole: return presentation::previewPanelText(item, m_clock.now());
     case PreviewPanelMetadataRole: return presentation::previewPanelMetadata(item, m_applications, m_clock.now());
+    case ImageWidthRole: return item.width ? QVariant(*item.width) : QVariant();
+    case ImageHeightRole: return item.height ? QVariant(*item.height) : QVariant();
+    case FileUrlRole: return item.fileURLs.isEmpty() ? QString() : item.fileURLs.first().toString();
+    case IsDirectoryRole: return !item.fileURLs.isEmpty() && presentation::isDirectoryReference(item.fileURLs.first());
+    case FileIconNameRole: return fileIconName(item);
     default: return {};
     }
 }
@@ -70,7 +88,12 @@ QHash<int, QByteArray> ClipboardItemListModel::roleNames() const
             {ImageUrlRole, "imageUrl"},
             {IsPinnedRole, "isPinned"},
             {PreviewPanelTextRole, "previewPanelText"},
-            {PreviewPanelMetadataRole, "previewPanelMetadata"}};
+            {PreviewPanelMetadataRole, "previewPanelMetadata"},
+            {ImageWidthRole, "imageWidth"},
+            {ImageHeightRole, "imageHeight"},
+            {FileUrlRole, "fileUrl"},
+            {IsDirectoryRole, "isDirectory"},
+            {FileIconNameRole, "fileIconName"}};
 }
 
 } // namespace brisklet

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QMimeDatabase>
 
 #include "store/clipboarditem.h"
 
@@ -32,6 +33,11 @@ public:
         IsPinnedRole,
         PreviewPanelTextRole,
         PreviewPanelMetadataRole,
+        ImageWidthRole,
+        ImageHeightRole,
+        FileUrlRole,
+        IsDirectoryRole,
+        FileIconNameRole,
     };
 
     ClipboardItemListModel(ClipboardPanelModel &model, const ApplicationDirectory &applications, const Clock &clock,
@@ -43,11 +49,13 @@ public:
 
 private:
     void reload();
+    QString fileIconName(const ClipboardItem &item) const;
 
     ClipboardPanelModel &m_model;
     const ApplicationDirectory &m_applications;
     const Clock &m_clock;
     QList<ClipboardItem> m_items;
+    QMimeDatabase m_mimeTypes;
 };
 
 } // namespace brisklet

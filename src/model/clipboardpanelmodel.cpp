@@ -27,6 +27,8 @@ ClipboardPanelModel::ClipboardPanelModel(const PanelModelServices &services, QOb
     // Every poll also asks again whether synthetic input is allowed.
     connect(&m_capture, &ClipboardCapture::polled, &m_permission, &InputPermissionTracker::refresh);
     connect(&m_capture, &ClipboardCapture::captured, this, &ClipboardPanelModel::handleCaptured);
+    connect(this, &ClipboardPanelModel::itemsChanged, this, &ClipboardPanelModel::selectedItemStateChanged);
+    connect(this, &ClipboardPanelModel::selectedItemIDChanged, this, &ClipboardPanelModel::selectedItemStateChanged);
     connect(&m_capture, &ClipboardCapture::storeFailed, this, &ClipboardPanelModel::captureFailed);
     connect(&m_recognition, &RecognitionQueue::itemUpdated, this,
             [this](const QString &itemID) { refreshItems(m_selectedItemID.value_or(itemID)); });

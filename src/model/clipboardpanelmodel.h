@@ -69,6 +69,8 @@ class ClipboardPanelModel final : public QObject {
     Q_PROPERTY(bool usesTwoRowClipboardLayout READ usesTwoRowClipboardLayout WRITE setUsesTwoRowClipboardLayout NOTIFY
                    usesTwoRowClipboardLayoutChanged)
     Q_PROPERTY(bool showDockIcon READ showDockIcon WRITE setShowDockIcon NOTIFY showDockIconChanged)
+    // The pin button's state: whether the selected item is pinned.
+    Q_PROPERTY(bool selectedItemIsPinned READ selectedItemIsPinned NOTIFY selectedItemStateChanged)
 
 public:
     static constexpr int listLimit = 100;
@@ -84,6 +86,11 @@ public:
     const QList<ClipboardItem> &items() const { return m_items; }
     QList<ClipboardItem> visibleItems() const;
     std::optional<ClipboardItem> selectedItem() const;
+    bool selectedItemIsPinned() const
+    {
+        const std::optional<ClipboardItem> item = selectedItem();
+        return item && item->isPinned;
+    }
     QList<ClipboardItem> multiSelectedItems() const;
 
     bool isShowingSettings() const { return m_isShowingSettings; }
@@ -185,6 +192,7 @@ signals:
     void automaticallyChecksForUpdatesChanged();
     void usesTwoRowClipboardLayoutChanged();
     void showDockIconChanged();
+    void selectedItemStateChanged();
     // A capture stored (or found again) this item.
     void itemCaptured(const brisklet::ClipboardItem &item);
     // A copy could not be kept (a full disk, a database that rejects writes).

@@ -25,11 +25,6 @@ QString lastPathComponent(const QUrl &url)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-bool isDirectoryReference(const QUrl &url)
-{
-    return url.path().endsWith(QLatin1Char('/'));
-}
-
 QStringList lines(const QString &text)
 {
     return text.split(QRegularExpression(QStringLiteral("\r\n|[\n\r\u000B\u000C\u0085\u2028\u2029]")));
@@ -83,6 +78,11 @@ QString formattedByteCount(qint64 bytes)
             number.chop(point.size());
     }
     return number + QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+
+bool isDirectoryReference(const QUrl &url)
+{
+    return url.path().endsWith(QLatin1Char('/'));
 }
 
 QString title(const ClipboardItem &item)

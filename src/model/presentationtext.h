@@ -17,6 +17,8 @@ class ApplicationDirectory;
 // here reads files or the database; only the application name asks the directory.
 namespace presentation {
 
+// A file URL whose path ends in "/" names a folder.
+bool isDirectoryReference(const QUrl &url);
 QString title(const ClipboardItem &item);
 QString fullText(const ClipboardItem &item);
 // The text a tile shows: its start (at most previewTextLength characters, more than a

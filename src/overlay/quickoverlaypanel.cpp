@@ -25,11 +25,9 @@ QuickOverlayPanel::QuickOverlayPanel()
 
 QuickOverlayPanel::~QuickOverlayPanel() = default;
 
-bool QuickOverlayPanel::loadContent(QObject *items, QObject *panelModel, QObject *controller)
+bool QuickOverlayPanel::loadContent(const QVariantMap &properties)
 {
-    setInitialProperties({{QStringLiteral("items"), QVariant::fromValue(items)},
-                          {QStringLiteral("panelModel"), QVariant::fromValue(panelModel)},
-                          {QStringLiteral("controller"), QVariant::fromValue(controller)}});
+    setInitialProperties(properties);
     setSource(QUrl(QStringLiteral("qrc:/Brisklet/ContentView.qml")));
     return status() == QQuickView::Ready && rootObject();
 }

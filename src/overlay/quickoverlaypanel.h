@@ -21,8 +21,9 @@ public:
     QuickOverlayPanel();
     ~QuickOverlayPanel() override;
 
-    // Loads the content with its models; `controller` receives tile double-clicks.
-    bool loadContent(QObject *items, QObject *panelModel, QObject *controller);
+    // Loads the content with its required properties (the models, the controller that
+    // receives tile double-clicks, the strip's C++ side).
+    bool loadContent(const QVariantMap &properties);
 
     QRectF frame() const override;
     void setContentExpanded(bool expanded) override;

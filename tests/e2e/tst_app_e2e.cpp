@@ -188,8 +188,9 @@ void TestAppEndToEnd::controlClickedPairPastesAsOneText()
     startTarget();
     QCOMPARE(brisklet({"--show"}), 0);
     QVERIFY(waitForPanel(expanded));
-    // Tiles are 150 wide from x = 452, 10 apart; hold Ctrl over both, paste with Return.
-    xdotool({"mousemove", "527", "80", "keydown", "ctrl", "click", "1", "mousemove", "687", "80", "click", "1", "key",
+    // The first two tiles' centres (136 wide from x = 537, 10 apart; rows from y = 49);
+    // hold Ctrl over both, paste with Return.
+    xdotool({"mousemove", "605", "86", "keydown", "ctrl", "click", "1", "mousemove", "751", "86", "click", "1", "key",
              "Return", "keyup", "ctrl"});
     QVERIFY2(QTest::qWaitFor([&] { return m_typed.contains("alpha") && m_typed.contains("beta"); }, 5000),
              m_typed.constData());

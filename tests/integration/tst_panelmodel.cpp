@@ -343,7 +343,7 @@ void TestPanelModel::listModelFollowsVisibleItems()
     QCOMPARE(value(0, "type").toString(), "text");
     QCOMPARE(value(1, "title").toString(), QString("Image"));
     QVERIFY(value(1, "imageUrl").toUrl().isLocalFile());
-    QVERIFY(!value(0, "thumbnailUrl").isValid());
+    QVERIFY(value(0, "thumbnailUrl").toString().isEmpty());
 
     model.setActiveFilter(ClipboardItemFilter::images);
     QCOMPARE(list.rowCount(), 1);

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+import QtQuick
+import QtQuick.Controls.Basic
+
+// The capsule that switches the strip between one row and two.
+AbstractButton {
+    id: toggle
+    property bool isTwoRowLayout: false
+
+    implicitWidth: 42
+    implicitHeight: 28
+    hoverEnabled: true
+    focusPolicy: Qt.NoFocus
+    Accessible.name: toggle.isTwoRowLayout ? qsTr("Show one clipboard row") : qsTr("Show two clipboard rows")
+    // Screen readers read the description after the name: the layout shown now.
+    Accessible.description: toggle.isTwoRowLayout ? qsTr("Two rows") : qsTr("One row")
+    ToolTip.text: toggle.isTwoRowLayout ? qsTr("Show one row") : qsTr("Show two rows")
+    ToolTip.visible: toggle.hovered
+    ToolTip.delay: 800
+
+    background: Rectangle {
+        radius: height / 2
+        color: Qt.rgba(0.055, 0.06, 0.075, 0.96)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.12)
+    }
+    contentItem: Symbol {
+        name: toggle.isTwoRowLayout ? "chevron.up" : "chevron.down"
+        size: 13
+        font.weight: Font.Bold
+        color: Qt.rgba(1, 1, 1, 0.9)
+    }
+}

@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+pragma ComponentBehavior: Bound
+
+import QtQuick
+
+// One history item in the strip: a small card whose body depends on the item's type,
+// lit when focused, lifted while hovered, with the multi-selection mark or the pin.
+Item {
+    id: tile
+
+    property string itemId
+    property string type: "text"
+    property string title
+    property string previewText
+    property string subtitle
+    property var metadataLine       // string or undefined
+    property var timestampLine      // string or undefined
+    property string imageUrl
+    property string thumbnailUrl
+    property var imageWidth         // int or undefined
+    property var imageHeight
+    property string fileUrl
+    property bool isDirectory: false
+    property string fileIconName
+    property bool isPinned: false
+    property bool isFocused: false
+    property bool isMultiSelectActive: false
+    property bool isMultiSelected: false
+    property color accent: Qt.rgba(0.24, 0.49, 0.97, 1)
+    property color surface: Qt.rgba(0.058, 0.06, 0.068, 1)
+    property color secondaryText: Qt.rgba(1, 1, 1, 0.58)
+    property var siteIcons: null
+    // The press rule of the strip: answers true when a press changed the multi-selection,
+    // which the tile's own click then ignores.
+    property var pressHandler: null
+
+    property bool isHovered: false
+    // Off for tiles far outside the visible strip: they keep their place, not their body.
+    property bool showsBody: true
+
+    signal activated()
+    signal doubleActivated()
+    signal dragRequested()
+    signal hoverReported(bool hovered)
+
+    readonly property bool isImageLike: tile.type === "image" || tile.imageUrl !== ""
+                                        || tile.thumbnailUrl !== ""
+    readonly property bool isPortrait: tile.isImageLike && tile.imageWidth > 0 && tile.imageHeight > 0
+                                       && tile.imageWidth < tile.imageHeight
+    readonly property real tileWidth: tile.isPortrait ? 82 : 136
+    readonly property string previewImageUrl: tile.thumbnailUrl !== "" ? tile.thumbnailUrl : tile.imageUrl
+    readonly property string bodyKind: {
+        switch (tile.type) {
+        case "url": return "link"
+        case "image": return tile.thumbnailUrl !== "" ? "picture" : "glyph"
+        case "file": return tile.previewImageUrl !== "" ? "picture" : "file"
+        default: return "text"
+        }
+    }
+
+    width: tile.tileWidth
+    height: 74
+    opacity: tile.isFocused ? 1 : 0.82
+
+    Item {
+        id: card
+        width: tile.tileWidth
+        height: 74
+        transform: [
+            Scale {
+                origin.x: card.width / 2
+                origin.y: card.height / 2
+                xScale: tile.isHovered ? 1.02 : 1
+                yScale: xScale
+                Behavior on xScale { NumberAnimation { duration: 140; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
+            },
+            Translate {
+                y: tile.isHovered ? -1 : 0
+                Behavior on y { NumberAnimation { duration: 140; easing.type: Easing.OutCubic } }
+            }
+        ]
+
+        // The shadow only where it shows: under the focused or hovered tile.
+        Shadow {
+            anchors.fill: parent
+            offsetY: 4
+            shapeRadius: 16
+            visible: tile.isFocused || tile.isHovered
+            glowRadius: tile.isFocused ? 6 : 5
+            spread: 0.1
+            color: Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, tile.isFocused ? 0.24 : 0.12)
+        }
+        Rectangle {
+            objectName: "tileBackground"
+            anchors.fill: parent
+            radius: 16
+            color: tile.isFocused ? Qt.rgba(0.09, 0.11, 0.16, 1) : tile.surface
+        }
+        Loader {
+            id: body
+            anchors.fill: parent
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 16
+            color: "transparent"
+            border.width: tile.isFocused ? 1.6 : 1
+            border.color: tile.isFocused ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.85)
+                                         : Qt.rgba(1, 1, 1, tile.isHovered ? 0.18 : 0.06)
+        }
+        MultiSelectIndicator {
+            objectName: "multiSelectIndicator"
+            visible: tile.isMultiSelectActive
+            anchors { top: parent.top; right: parent.right; margins: 6 }
+            isSelected: tile.isMultiSelected
+        }
+        Symbol {
+            objectName: "pinBadge"
+            visible: !tile.isMultiSelectActive && tile.isPinned
+            anchors { top: parent.top; right: parent.right; margins: 8 }
+            name: "pin.fill"
+            size: 9
+            font.weight: Font.DemiBold
+            color: Qt.rgba(1, 1, 1, 0.72)
+        }
+    }
+
+    MouseArea {
+        id: pointer
+        objectName: "tilePointer"
+        anchors.fill: card
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton
+        property bool pressConsumed: false
+        property point pressPoint
+
+        function report(hovered) {
+            if (tile.isHovered !== hovered)
+                tile.isHovered = hovered
+            tile.hoverReported(hovered)
+        }
+        onEntered: report(true)
+        onExited: report(false)
+        onPositionChanged: (mouse) => {
+            report(mouse.x >= 0 && mouse.y >= 0 && mouse.x <= width && mouse.y <= height)
+            if (!pressed || pressConsumed)
+                return
+            if (Math.abs(mouse.x - pressPoint.x) + Math.abs(mouse.y - pressPoint.y) >= Qt.styleHints.startDragDistance) {
+                pressConsumed = true // the rest of this press belongs to the drag
+                tile.dragRequested()
+            }
+        }
+        onPressed: (mouse) => {
+            pressPoint = Qt.point(mouse.x, mouse.y)
+            pressConsumed = tile.pressHandler ? tile.pressHandler(tile.itemId, (mouse.modifiers & Qt.ControlModifier) !== 0)
+                                              : false
+        }
+        onClicked: {
+            if (!pressConsumed)
+                tile.activated()
+        }
+        onDoubleClicked: {
+            if (!pressConsumed)
+                tile.doubleActivated()
+        }
+    }
+
+    // The body of the item's type, made while the tile is near the visible strip.
+    property string loadedBody: ""
+    property bool isComplete: false
+    function loadBody() {
+        if (!tile.isComplete)
+            return // the Loader takes sources only once it is complete itself
+        const files = { "text": "TileTextBody.qml", "link": "TileLinkBody.qml", "picture": "TilePictureBody.qml",
+                        "glyph": "TileGlyphBody.qml", "file": "TileFileBody.qml" }
+        const wanted = tile.showsBody ? files[tile.bodyKind] : ""
+        if (wanted === tile.loadedBody)
+            return
+        tile.loadedBody = wanted
+        if (wanted === "")
+            body.source = ""
+        else
+            body.setSource(wanted, { "tile": tile })
+    }
+    onBodyKindChanged: tile.loadBody()
+    onShowsBodyChanged: tile.loadBody()
+    Component.onCompleted: {
+        tile.isComplete = true
+        tile.loadBody()
+    }
+}

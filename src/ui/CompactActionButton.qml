@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+import QtQuick
+import QtQuick.Controls.Basic
+
+// A round 44-point button with one symbol, filled with the accent while active.
+AbstractButton {
+    id: button
+    property string systemImage
+    property bool isActive: false
+    property color accent
+    property string helpText
+
+    implicitWidth: 44
+    implicitHeight: 44
+    hoverEnabled: true
+    focusPolicy: Qt.NoFocus
+    opacity: button.enabled ? 1 : 0.45
+    Accessible.name: button.helpText
+    ToolTip.text: button.helpText
+    ToolTip.visible: button.hovered && button.helpText !== ""
+    ToolTip.delay: 800
+
+    background: Rectangle {
+        radius: width / 2
+        color: button.isActive ? Qt.rgba(button.accent.r, button.accent.g, button.accent.b, 0.92)
+                               : Qt.rgba(0.09, 0.09, 0.1, 1)
+        border.width: 1
+        border.color: button.isActive ? Qt.rgba(button.accent.r, button.accent.g, button.accent.b, 0.2)
+                                      : Qt.rgba(1, 1, 1, 0.08)
+    }
+    contentItem: Symbol {
+        name: button.systemImage
+        size: 17
+        font.weight: Font.Medium
+        color: button.isActive ? "white" : Qt.rgba(1, 1, 1, 0.84)
+    }
+}

@@ -1,0 +1,390 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+pragma ComponentBehavior: Bound
+
+import QtQuick
+
+// The expanded page: the clipboard row (search, the strip of tiles, pin and settings)
+// or the settings page, on a black frame hanging from the top of the screen.
+Item {
+    id: view
+
+    required property var items          // ClipboardItemListModel
+    required property var panelModel     // ClipboardPanelModel
+    required property var layout         // ClipboardStrip: tile slots, press, wheel, drag
+    property var siteIcons: null         // SiteIcons
+
+    signal primaryAction()
+
+    readonly property real tileSpacing: 10
+    readonly property real overflowBadgeWidth: 72
+    readonly property real settingsViewportHeight: 620
+
+    readonly property color panelFill: "black"
+    readonly property color panelStroke: Qt.rgba(1, 1, 1, 0.07)
+    readonly property color rowSurface: Qt.rgba(0.058, 0.06, 0.068, 1)
+    readonly property color chromeFill: Qt.rgba(0.075, 0.077, 0.084, 1)
+    readonly property color chromeStroke: Qt.rgba(1, 1, 1, 0.08)
+    readonly property color primaryText: Qt.rgba(1, 1, 1, 0.94)
+    readonly property color secondaryText: Qt.rgba(1, 1, 1, 0.58)
+    readonly property color accent: Qt.rgba(0.24, 0.49, 0.97, 1)
+    readonly property color settingsSurface: Qt.rgba(0.07, 0.072, 0.078, 1)
+    readonly property color yellow: Qt.rgba(1, 0.67, 0.1, 1)
+
+    readonly property bool accessGranted: view.panelModel.accessibilityAccessGranted
+    readonly property bool isShowingSettings: view.panelModel.isShowingSettings
+
+    // Whole points, as far as the strip is scrolled.
+    readonly property real stripScrollOffsetX: Math.round(flick.contentX)
+    // The hover preview's state; the preview window drives it.
+    property string hoverPreviewCandidateID: ""
+    property string hoverPreviewItemID: ""
+    property var hoverPreviewAnchor: null
+
+    function clearHoverPreview() {
+        view.hoverPreviewCandidateID = ""
+        view.hoverPreviewItemID = ""
+        view.hoverPreviewAnchor = null
+    }
+
+    function scrollToSelected(animated) {
+        const id = view.panelModel.selectedItemID
+        if (id === "")
+            return
+        scrollTo(view.layout.centringOffset(id, flick.width, flick.contentX), animated)
+    }
+    function scrollTo(offset, animated) {
+        scrollAnimation.stop()
+        if (!animated) {
+            flick.contentX = offset
+            return
+        }
+        scrollAnimation.to = offset
+        scrollAnimation.start()
+    }
+    function scrollBy(dx) {
+        scrollAnimation.stop()
+        flick.contentX = view.layout.clampedOffset(flick.contentX + dx, flick.width)
+    }
+
+    onStripScrollOffsetXChanged: view.clearHoverPreview()
+
+    Connections {
+        target: view.layout
+        // The visible items or the row count changed: back to the start, then to the
+        // selected tile.
+        function onLayoutChanged() {
+            view.clearHoverPreview()
+            view.scrollTo(0, false)
+            view.scrollToSelected(true)
+        }
+    }
+    Connections {
+        target: view.panelModel
+        function onSelectionNavigationVersionChanged() {
+            view.clearHoverPreview()
+            if (view.accessGranted)
+                view.scrollToSelected(true)
+        }
+        function onAccessibilityAccessGrantedChanged() {
+            view.clearHoverPreview()
+            view.scrollTo(0, false)
+            if (view.accessGranted)
+                view.scrollToSelected(true)
+        }
+        function onSelectedItemIDChanged() { view.clearHoverPreview() }
+        function onIsMultiSelectActiveChanged() { view.clearHoverPreview() }
+        function onIsShowingSettingsChanged() { view.clearHoverPreview() }
+    }
+
+    // The frame: square top corners against the screen's edge, round bottom ones.
+    Item {
+        anchors.fill: parent
+        clip: true
+        Rectangle {
+            y: -28
+            width: parent.width
+            height: parent.height + 28
+            radius: 28
+            color: view.panelFill
+            border.width: 1
+            border.color: view.panelStroke
+        }
+        Rectangle {
+            width: parent.width
+            height: 92
+            color: "black"
+        }
+    }
+
+    Item {
+        id: settingsPage
+        visible: view.isShowingSettings
+        anchors { fill: parent; leftMargin: 16; rightMargin: 16; topMargin: 32; bottomMargin: 8 }
+        Text {
+            anchors { top: parent.top; horizontalCenter: parent.horizontalCenter }
+            text: qsTr("Settings")
+            color: view.primaryText
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+        }
+    }
+
+    Item {
+        id: rowArea
+        visible: !view.isShowingSettings
+        anchors { fill: parent; leftMargin: 16; rightMargin: 16; topMargin: 36; bottomMargin: 8 }
+
+        Row {
+            id: clipboardRow
+            width: parent.width
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+
+            // The search control's place.
+            Item {
+                id: searchSlot
+                objectName: "searchSlot"
+                width: 56
+                height: 44
+                anchors.verticalCenter: parent.verticalCenter
+            }
+
+            Rectangle {
+                id: stripBox
+                objectName: "stripBox"
+                width: clipboardRow.width - searchSlot.width - actions.width - 2 * clipboardRow.spacing
+                height: view.layout.stripHeight
+                anchors.verticalCenter: parent.verticalCenter
+                radius: 24
+                color: Qt.rgba(1, 1, 1, 0.02)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.06)
+                Behavior on height { NumberAnimation { duration: 340; easing.type: Easing.OutCubic } }
+
+                readonly property bool isEmpty: tiles.count === 0
+                readonly property bool isSearching: view.panelModel.searchText.trim() !== ""
+
+                Column {
+                    objectName: "emptyState"
+                    visible: view.accessGranted && stripBox.isEmpty
+                    anchors.centerIn: parent
+                    spacing: 4
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: stripBox.isSearching ? qsTr("No matches") : qsTr("Your clipboard is empty")
+                        color: view.primaryText
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: stripBox.isSearching ? qsTr("Try a different search or filter.")
+                                                   : qsTr("Copy something to see it here.")
+                        color: view.secondaryText
+                        font.pixelSize: 11
+                    }
+                }
+
+                Flickable {
+                    id: flick
+                    objectName: "strip"
+                    anchors.fill: parent
+                    visible: !(view.accessGranted && stripBox.isEmpty)
+                    clip: true
+                    // Panning, the wheel and tile presses are the strip's own (below).
+                    interactive: false
+                    contentWidth: view.layout.contentWidth
+                    contentHeight: height
+
+                    NumberAnimation {
+                        id: scrollAnimation
+                        target: flick
+                        property: "contentX"
+                        duration: 300
+                        easing.type: Easing.OutCubic
+                    }
+
+                    // Empty strip space: press and drag pans the strip with the pointer.
+                    MouseArea {
+                        id: panArea
+                        objectName: "panArea"
+                        width: flick.contentWidth
+                        height: flick.height
+                        enabled: view.accessGranted
+                        property real lastWindowX: 0
+                        onPressed: (mouse) => {
+                            view.clearHoverPreview()
+                            lastWindowX = mapToItem(null, mouse.x, mouse.y).x
+                        }
+                        onPositionChanged: (mouse) => {
+                            const windowX = mapToItem(null, mouse.x, mouse.y).x
+                            view.scrollBy(lastWindowX - windowX)
+                            lastWindowX = windowX
+                        }
+                    }
+
+                    Repeater {
+                        id: tiles
+                        model: view.items
+                        delegate: Item {
+                            id: slot
+                            required property int index
+                            required property string itemId
+                            required property string type
+                            required property string title
+                            required property string previewText
+                            required property string subtitle
+                            required property var metadataLine
+                            required property var timestampLine
+                            required property string imageUrl
+                            required property string thumbnailUrl
+                            required property var imageWidth
+                            required property var imageHeight
+                            required property string fileUrl
+                            required property bool isDirectory
+                            required property string fileIconName
+                            required property bool isPinned
+
+                            readonly property var frame: view.layout.frames[slot.index] ?? null
+                            objectName: "slot:" + slot.itemId
+                            x: slot.frame ? slot.frame.minX : 0
+                            y: slot.frame ? slot.frame.minY : 0
+                            width: slot.frame ? slot.frame.maxX - slot.frame.minX : 136
+                            height: 74
+                            Behavior on x { NumberAnimation { duration: 340; easing.type: Easing.OutCubic } }
+                            Behavior on y { NumberAnimation { duration: 340; easing.type: Easing.OutCubic } }
+
+                            // Only tiles near the visible part of the strip draw their bodies.
+                            readonly property bool isNearView: slot.x + slot.width >= flick.contentX - 300
+                                                               && slot.x <= flick.contentX + flick.width + 300
+                            ClipboardStripTile {
+                                id: tile
+                                objectName: "tile:" + slot.itemId
+                                showsBody: slot.isNearView
+                                itemId: slot.itemId
+                                type: slot.type
+                                title: slot.title
+                                previewText: slot.previewText
+                                subtitle: slot.subtitle
+                                metadataLine: slot.metadataLine
+                                timestampLine: slot.timestampLine
+                                imageUrl: slot.imageUrl
+                                thumbnailUrl: slot.thumbnailUrl
+                                imageWidth: slot.imageWidth
+                                imageHeight: slot.imageHeight
+                                fileUrl: slot.fileUrl
+                                isDirectory: slot.isDirectory
+                                fileIconName: slot.fileIconName
+                                isPinned: slot.isPinned
+                                isFocused: slot.itemId === view.panelModel.selectedItemID
+                                isMultiSelectActive: view.panelModel.isMultiSelectActive
+                                isMultiSelected: view.panelModel.multiSelectedItemIDs.indexOf(slot.itemId) >= 0
+                                accent: view.accent
+                                surface: view.rowSurface
+                                secondaryText: view.secondaryText
+                                siteIcons: view.siteIcons
+                                pressHandler: view.accessGranted ? view.layout.pressItem : null
+
+                                onActivated: {
+                                    view.clearHoverPreview()
+                                    if (view.panelModel.isMultiSelectActive)
+                                        view.panelModel.toggleMultiSelection(tile.itemId)
+                                    else
+                                        view.panelModel.selectItem(tile.itemId)
+                                }
+                                onDoubleActivated: {
+                                    view.clearHoverPreview()
+                                    view.panelModel.selectItem(tile.itemId)
+                                    view.primaryAction()
+                                }
+                                onDragRequested: {
+                                    view.clearHoverPreview()
+                                    view.layout.startDrag(tile.itemId, tile)
+                                }
+                                onHoverReported: (hovered) => {
+                                    if (!view.accessGranted)
+                                        view.clearHoverPreview()
+                                    else if (hovered)
+                                        view.hoverPreviewCandidateID = tile.itemId
+                                    else if (view.hoverPreviewCandidateID === tile.itemId)
+                                        view.hoverPreviewCandidateID = ""
+                                }
+                            }
+                        }
+                    }
+                }
+
+                // The wheel: vertical turns move along the strip, sideways swipes too.
+                MouseArea {
+                    objectName: "wheelArea"
+                    anchors.fill: flick
+                    acceptedButtons: Qt.NoButton
+                    enabled: view.accessGranted
+                    onWheel: (wheel) => {
+                        const dx = view.layout.wheelScroll(wheel.angleDelta, wheel.pixelDelta)
+                        if (dx !== undefined && dx !== null)
+                            view.scrollBy(dx)
+                        else if (wheel.pixelDelta.x !== 0)
+                            view.scrollBy(-wheel.pixelDelta.x)
+                        else
+                            view.scrollBy(-wheel.angleDelta.x / 120 * 18)
+                    }
+                }
+
+                OverflowCountBadge {
+                    id: badge
+                    objectName: "overflowBadge"
+                    readonly property int overflow: (view.layout.frames, view.layout.overflowCount(flick.width, view.stripScrollOffsetX))
+                    count: badge.overflow
+                    selectedCount: view.panelModel.isMultiSelectActive ? view.panelModel.multiSelectedItemIDs.length : 0
+                    yellow: view.yellow
+                    visible: view.accessGranted && (badge.count >= 1 || badge.selectedCount !== 0)
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    y: view.panelModel.usesTwoRowClipboardLayout ? parent.height - height - 8 : (parent.height - height) / 2
+                }
+            }
+
+            Row {
+                id: actions
+                spacing: 8
+                anchors.verticalCenter: parent.verticalCenter
+                CompactActionButton {
+                    objectName: "pinButton"
+                    systemImage: "pin"
+                    helpText: qsTr("Pin Item")
+                    accent: view.accent
+                    enabled: view.panelModel.selectedItemID !== ""
+                    isActive: view.panelModel.selectedItemID !== "" && view.panelModel.selectedItemIsPinned
+                    onClicked: view.panelModel.togglePinForSelectedItem()
+                }
+                CompactActionButton {
+                    objectName: "settingsButton"
+                    systemImage: "gearshape"
+                    helpText: qsTr("Settings")
+                    accent: view.accent
+                    onClicked: view.panelModel.isShowingSettings = true
+                }
+            }
+        }
+    }
+
+    ClipboardRowToggleButton {
+        objectName: "rowToggle"
+        visible: !view.isShowingSettings
+        anchors { right: parent.right; bottom: parent.bottom; rightMargin: 12; bottomMargin: 6 }
+        isTwoRowLayout: view.panelModel.usesTwoRowClipboardLayout
+        onClicked: view.panelModel.usesTwoRowClipboardLayout = !view.panelModel.usesTwoRowClipboardLayout
+    }
+
+    // The first look at the strip starts at the selected tile, once the strip has a width.
+    property bool hasShownSelection: false
+    function showSelectionOnce() {
+        if (view.hasShownSelection || flick.width <= 0)
+            return
+        view.hasShownSelection = true
+        view.scrollToSelected(false)
+    }
+    Component.onCompleted: Qt.callLater(view.showSelectionOnce)
+}

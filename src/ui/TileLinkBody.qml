@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+import QtQuick
+
+// A link tile's body: the site's glyph, its host and where the link was copied.
+Item {
+    id: body
+    required property ClipboardStripTile tile
+    objectName: "linkBody"
+    Row {
+        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 10 }
+        spacing: 8
+        LinkSiteGlyph {
+            id: site
+            anchors.verticalCenter: parent.verticalCenter
+            urlString: body.tile.previewText
+            fallbackHost: body.tile.subtitle
+            siteIcons: body.tile.siteIcons
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - site.width - parent.spacing
+            spacing: 2
+            Text {
+                objectName: "linkHost"
+                width: parent.width
+                readonly property string host: body.tile.siteIcons ? body.tile.siteIcons.domainFor(body.tile.previewText, "") : ""
+                text: host !== "" ? host : body.tile.title
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+                color: Qt.rgba(1, 1, 1, 0.93)
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+            }
+            Text {
+                width: parent.width
+                text: body.tile.subtitle
+                font.pixelSize: 9
+                font.weight: Font.Medium
+                color: body.tile.secondaryText
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+            }
+        }
+    }
+}

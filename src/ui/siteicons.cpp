@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+#include "ui/siteicons.h"
+
+#include "platform/imageencoding.h"
+
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QQuickImageProvider>
+#include <QUrlQuery>
+
+namespace brisklet {
+
+Q_LOGGING_CATEGORY(lcSiteIcons, "brisklet.siteicons")
+
+namespace {
+
+class SiteIconProvider final : public QQuickImageProvider {
+public:
+    explicit SiteIconProvider(SiteIcons &icons) : QQuickImageProvider(QQuickImageProvider::Image), m_icons(&icons) {}
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override
+    {
+        QImage image = m_icons ? m_icons->icon(QUrl::fromPercentEncoding(id.toUtf8())) : QImage();
+        if (!image.isNull() && requestedSize.isValid())
+            image = image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (size)
+            *size = image.size();
+        return image;
+    }
+
+private:
+    // The icons live as long as the window; the engine may outlive them by a little.
+    QPointer<SiteIcons> m_icons;
+};
+
+QString withoutWww(QString host)
+{
+    return host.remove(QStringLiteral("www."));
+}
+
+} // namespace
+
+SiteIcons::SiteIcons(const QUrl &endpoint, QObject *parent) : QObject(parent)
+{
+    const bool usable = endpoint.isValid() && !endpoint.host().isEmpty() &&
+                        (endpoint.scheme() == QLatin1String("https") || endpoint.scheme() == QLatin1String("http"));
+    if (!endpoint.isEmpty() && !usable)
+        qCWarning(lcSiteIcons) << "the site-icon endpoint" << endpoint.toString() << "is not an http(s) address";
+    if (usable) {
+        m_endpoint = endpoint;
+        m_network = new QNetworkAccessManager(this);
+        m_network->setTransferTimeout(int(transferTimeout.count()));
+        m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+}
+
+SiteIcons::~SiteIcons() = default;
+
+QString SiteIcons::domainFor(const QString &urlString, const QString &fallbackHost)
+{
+    const QString host = QUrl(urlString.trimmed()).host();
+    if (!host.isEmpty())
+        return withoutWww(host);
+    return withoutWww(fallbackHost);
+}
+
+QUrl SiteIcons::iconAddress(const QUrl &endpoint, const QString &domain)
+{
+    if (endpoint.isEmpty() || domain.isEmpty())
+        return {};
+    QUrl address = endpoint;
+    QString path = address.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    address.setPath(path + QStringLiteral("/s2/favicons"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("domain"), domain);
+    query.addQueryItem(QStringLiteral("sz"), QStringLiteral("64"));
+    address.setQuery(query);
+    return address;
+}
+
+QString SiteIcons::source(const QString &domain)
+{
+    if (domain.isEmpty() || !m_network)
+        return {};
+    const auto state = m_states.constFind(domain);
+    if (state == m_states.cend()) {
+        fetch(domain);
+        return {};
+    }
+    if (*state != State::ready)
+        return {};
+    return QStringLiteral("image://%1/%2")
+        .arg(QLatin1String(providerName), QString::fromLatin1(QUrl::toPercentEncoding(domain)));
+}
+
+void SiteIcons::fetch(const QString &domain)
+{
+    m_states.insert(domain, State::fetching);
+    QNetworkRequest request(iconAddress(m_endpoint, domain));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QNetworkReply *reply = m_network->get(request);
+    // A service that answers without end is cut off: an icon is small.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > maximumIconBytes || total > maximumIconBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, domain] {
+        reply->deleteLater();
+        QImage image;
+        if (reply->error() == QNetworkReply::NoError)
+            image = decodeImage(reply->read(maximumIconBytes));
+        else
+            qCDebug(lcSiteIcons) << "no icon for" << domain << reply->errorString();
+        if (image.isNull()) {
+            m_states.insert(domain, State::failed);
+            return;
+        }
+        {
+            QMutexLocker locker(&m_iconsLock);
+            m_icons.insert(domain, image.width() > 64 || image.height() > 64
+                                       ? image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                       : image);
+        }
+        m_states.insert(domain, State::ready);
+        ++m_revision;
+        emit revisionChanged();
+    });
+}
+
+QImage SiteIcons::icon(const QString &domain) const
+{
+    QMutexLocker locker(&m_iconsLock);
+    return m_icons.value(domain);
+}
+
+QQuickImageProvider *SiteIcons::createImageProvider()
+{
+    return new SiteIconProvider(*this);
+}
+
+} // namespace brisklet
