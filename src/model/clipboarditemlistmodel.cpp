@@ -71,6 +71,9 @@ QVariant ClipboardItemListModel::data(const QModelIndex &index, int role) const
     case FileUrlRole: return item.fileURLs.isEmpty() ? QString() : item.fileURLs.first().toString();
     case IsDirectoryRole: return !item.fileURLs.isEmpty() && presentation::isDirectoryReference(item.fileURLs.first());
     case FileIconNameRole: return fileIconName(item);
+    case LinkHostRole:
+        return item.type == ClipboardItemType::url ? presentation::linkHost(presentation::previewText(item))
+                                                   : QString();
     default: return {};
     }
 }
@@ -93,7 +96,8 @@ QHash<int, QByteArray> ClipboardItemListModel::roleNames() const
             {ImageHeightRole, "imageHeight"},
             {FileUrlRole, "fileUrl"},
             {IsDirectoryRole, "isDirectory"},
-            {FileIconNameRole, "fileIconName"}};
+            {FileIconNameRole, "fileIconName"},
+            {LinkHostRole, "linkHost"}};
 }
 
 } // namespace brisklet

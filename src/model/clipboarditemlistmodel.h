@@ -38,6 +38,7 @@ public:
         FileUrlRole,
         IsDirectoryRole,
         FileIconNameRole,
+        LinkHostRole,
     };
 
     ClipboardItemListModel(ClipboardPanelModel &model, const ApplicationDirectory &applications, const Clock &clock,

@@ -85,6 +85,11 @@ bool isDirectoryReference(const QUrl &url)
     return url.path().endsWith(QLatin1Char('/'));
 }
 
+QString linkHost(const QString &text)
+{
+    return QUrl(text.trimmed()).host().remove(QStringLiteral("www."));
+}
+
 QString title(const ClipboardItem &item)
 {
     switch (item.type) {

@@ -19,6 +19,8 @@ namespace presentation {
 
 // A file URL whose path ends in "/" names a folder.
 bool isDirectoryReference(const QUrl &url);
+// The host a link points to without any "www.", or "" when the text has none.
+QString linkHost(const QString &text);
 QString title(const ClipboardItem &item);
 QString fullText(const ClipboardItem &item);
 // The text a tile shows: its start (at most previewTextLength characters, more than a

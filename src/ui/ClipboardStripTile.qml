@@ -23,6 +23,7 @@ Item {
     property string fileUrl
     property bool isDirectory: false
     property string fileIconName
+    property string linkHost        // a link's host without "www."
     property bool isPinned: false
     property bool isFocused: false
     property bool isMultiSelectActive: false

@@ -244,6 +244,7 @@ Item {
                             required property string fileUrl
                             required property bool isDirectory
                             required property string fileIconName
+                            required property string linkHost
                             required property bool isPinned
 
                             readonly property var frame: view.layout.frames[slot.index] ?? null
@@ -276,6 +277,7 @@ Item {
                                 fileUrl: slot.fileUrl
                                 isDirectory: slot.isDirectory
                                 fileIconName: slot.fileIconName
+                                linkHost: slot.linkHost
                                 isPinned: slot.isPinned
                                 isFocused: slot.itemId === view.panelModel.selectedItemID
                                 isMultiSelectActive: view.panelModel.isMultiSelectActive

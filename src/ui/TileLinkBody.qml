@@ -24,8 +24,7 @@ Item {
             Text {
                 objectName: "linkHost"
                 width: parent.width
-                readonly property string host: body.tile.siteIcons ? body.tile.siteIcons.domainFor(body.tile.previewText, "") : ""
-                text: host !== "" ? host : body.tile.title
+                text: body.tile.linkHost !== "" ? body.tile.linkHost : body.tile.title
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
                 color: Qt.rgba(1, 1, 1, 0.93)

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "ui/siteicons.h"
 
+#include "model/presentationtext.h"
 #include "platform/imageencoding.h"
 
 #include <QLoggingCategory>
@@ -60,10 +61,8 @@ SiteIcons::~SiteIcons() = default;
 
 QString SiteIcons::domainFor(const QString &urlString, const QString &fallbackHost)
 {
-    const QString host = QUrl(urlString.trimmed()).host();
-    if (!host.isEmpty())
-        return withoutWww(host);
-    return withoutWww(fallbackHost);
+    const QString host = presentation::linkHost(urlString);
+    return host.isEmpty() ? withoutWww(fallbackHost) : host;
 }
 
 QUrl SiteIcons::iconAddress(const QUrl &endpoint, const QString &domain)
