@@ -388,5 +388,10 @@ Item {
         view.hasShownSelection = true
         view.scrollToSelected(false)
     }
-    Component.onCompleted: Qt.callLater(view.showSelectionOnce)
+    // Once, after the first layout pass has given the strip its width.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: view.showSelectionOnce()
+    }
 }
