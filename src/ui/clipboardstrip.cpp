@@ -124,19 +124,14 @@ void ClipboardStrip::startDrag(const QString &id, QQuickItem *source)
         m_model.selectItem(id);
     if (onDragStarted)
         onDragStarted();
-    std::shared_ptr<QMimeData> data = m_model.dragItemProvider(*item);
+    std::unique_ptr<QMimeData> data = m_model.dragItemProvider(*item);
     if (!data)
-        data = std::make_shared<QMimeData>();
+        data = std::make_unique<QMimeData>();
     // The drag's own event loop runs from the main loop, not from inside the tile's
     // handler: the tile goes away when the panel collapses under the drag.
+    auto pending = std::make_shared<std::unique_ptr<QMimeData>>(std::move(data));
     QMetaObject::invokeMethod(
-        this,
-        [this, data, title = presentation::title(*item)]() mutable {
-            auto owned = std::make_unique<QMimeData>();
-            for (const QString &format : data->formats())
-                owned->setData(format, data->data(format));
-            execDrag(std::move(owned), title);
-        },
+        this, [this, pending, title = presentation::title(*item)] { execDrag(std::move(*pending), title); },
         Qt::QueuedConnection);
 }
 
@@ -175,8 +170,9 @@ void ClipboardStrip::runDrag(std::unique_ptr<QMimeData> data, const QString &tit
     const qreal ratio = qGuiApp->devicePixelRatio();
     drag->setPixmap(dragPreview(title, ratio));
     drag->setHotSpot(QPoint(59, 28));
+    // Qt lets the drag go once the receiver has read it: a drop is answered after exec()
+    // has returned.
     drag->exec(Qt::CopyAction, Qt::CopyAction);
-    drag->deleteLater();
 }
 
 } // namespace brisklet

@@ -17,6 +17,21 @@ using namespace brisklet::test;
 namespace {
 const QRect collapsed(866, 0, 188, 34);
 const QRect expanded(436, 0, 1048, 144);
+// The strip's top left on screen: the page's padding (16), the search control's slot
+// (56) and the row's spacing (10) from the left; 36 from the top, centred in the 100
+// points above the bottom padding.
+const QPoint stripOrigin(436 + 16 + 56 + 10, 36 + (144 - 36 - 8 - 84) / 2);
+// The strip's box without tiles: white at 2 % over black.
+bool isStripBackground(QColor c)
+{
+    return c.red() < 10 && c.green() < 10 && c.blue() < 10;
+}
+QImage solid(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
 } // namespace
 
 class TestAppEndToEnd : public QObject {
@@ -29,6 +44,9 @@ private slots:
     void showCommandHoldsThePanelOpen();
     void returnPastesIntoTheFocusedField();
     void controlClickedPairPastesAsOneText();
+    void stripShowsEachTileInItsSlot();
+    void wheelNotchScrollsTheStrip();
+    void draggedTilesDropIntoAnotherApplication();
     void recordedShortcutOpensThePanel();
     void brokenInstanceDoesNotBlockAWorkingOne();
     void failuresAreShownAsDesktopNotifications();
@@ -45,6 +63,10 @@ private:
     // been handled by then.
     void copyAndWaitForStored(const QByteArray &text);
     int storedItems();
+    QImage screen() { return QImage::fromData(m_session->output("import", {"-window", "root", "png:-"})); }
+    // The panel open by command, the pointer resting on it away from every tile.
+    void openPanel();
+    void copyFile(const QString &mime, const QByteArray &content);
 
     std::unique_ptr<XSession> m_session;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -103,11 +125,17 @@ QRect TestAppEndToEnd::panelGeometry()
     probe.waitForFinished(3000);
     // e.g.  0x60000c "Brisklet": ("brisklet" "Brisklet")  188x34+866+0  +866+0
     static const QRegularExpression line(R"("Brisklet": \("brisklet" "Brisklet"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))");
-    const auto match = line.match(QString::fromUtf8(probe.readAllStandardOutput()));
-    if (!match.hasMatch())
-        return {};
-    return QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
-                 match.captured(2).toInt());
+    // Brisklet's other windows (the drag image Qt keeps after a drag) are smaller than
+    // the panel's collapsed cap.
+    auto matches = line.globalMatch(QString::fromUtf8(probe.readAllStandardOutput()));
+    while (matches.hasNext()) {
+        const auto match = matches.next();
+        const QRect geometry(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
+                             match.captured(2).toInt());
+        if (geometry.width() >= collapsed.width())
+            return geometry;
+    }
+    return {};
 }
 
 bool TestAppEndToEnd::waitForPanel(const QRect &geometry, int timeout)
@@ -196,6 +224,141 @@ void TestAppEndToEnd::controlClickedPairPastesAsOneText()
              m_typed.constData());
     // The joined text our paste wrote is not captured as a new item.
     copyAndWaitForStored("after the paste");
+    QCOMPARE(storedItems(), 3);
+}
+
+void TestAppEndToEnd::openPanel()
+{
+    QCOMPARE(brisklet({"--show"}), 0);
+    QVERIFY(waitForPanel(expanded));
+    xdotool({"mousemove", "445", "135"}); // the page's bottom-left corner, clear of the tiles
+}
+
+void TestAppEndToEnd::copyFile(const QString &mime, const QByteArray &content)
+{
+    QCOMPARE(m_session->run("xclip", {"-selection", "clipboard", "-t", mime}, content), 0);
+}
+
+void TestAppEndToEnd::stripShowsEachTileInItsSlot()
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    solid({300, 100}, Qt::red).save(&buffer, "PNG");
+    copyFile("image/png", png);
+    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 1; }, 10000));
+    png.clear();
+    buffer.seek(0);
+    solid({100, 300}, Qt::green).save(&buffer, "PNG");
+    copyFile("image/png", png);
+    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 2; }, 10000));
+    copyAndWaitForStored("for (auto &tile : strip) { draw(tile); }");
+    copyAndWaitForStored("https://www.debian.org/");
+    copyAndWaitForStored("a plain note");
+    openPanel();
+
+    // Newest first: note, link, code (136 each), the portrait (82), the landscape.
+    struct Slot {
+        int minX, maxX;
+    };
+    const Slot note{18, 154}, portrait{456, 538}, landscape{548, 684};
+    const int middle = stripOrigin.y() + 5 + 37;
+    const auto at = [&](const QImage &image, int stripX) { return image.pixelColor(stripOrigin.x() + stripX, middle); };
+    QImage shot;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            shot = screen();
+            return at(shot, (landscape.minX + landscape.maxX) / 2).red() > 150;
+        },
+        5000));
+    QColor c = at(shot, (portrait.minX + portrait.maxX) / 2);
+    QVERIFY2(c.green() > 150 && c.red() < 60, qPrintable(c.name()));
+    c = at(shot, (landscape.minX + landscape.maxX) / 2);
+    QVERIFY2(c.red() > 150 && c.green() < 60, qPrintable(c.name()));
+    // The gaps around the narrow slot, and the padding before the first tile.
+    QVERIFY(isStripBackground(at(shot, portrait.minX - 5)));
+    QVERIFY(at(shot, portrait.maxX - 4).green() > 150);
+    QVERIFY(isStripBackground(at(shot, portrait.maxX + 5)));
+    QVERIFY(isStripBackground(at(shot, note.minX - 12))); // beyond the focused tile's glow
+    QVERIFY(!isStripBackground(at(shot, note.minX + 6)));
+
+    // Ctrl+click marks two tiles: their check marks turn yellow; the third's stays dark.
+    const auto mark = [&](const QImage &image, int maxX) {
+        // The circle's upper part: its middle is the check itself.
+        return image.pixelColor(stripOrigin.x() + maxX - 6 - 11, stripOrigin.y() + 5 + 6 + 11 - 7);
+    };
+    xdotool({"mousemove", QString::number(stripOrigin.x() + 86), QString::number(middle), "keydown", "ctrl", "click",
+             "1", "mousemove", QString::number(stripOrigin.x() + 232), QString::number(middle), "click", "1"});
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            shot = screen();
+            const QColor first = mark(shot, 154), second = mark(shot, 300);
+            return first.red() > 180 && first.blue() < 80 && second.red() > 180 && second.blue() < 80;
+        },
+        5000));
+    QVERIFY(mark(shot, 446).red() < 60); // the code tile: an empty ring
+    xdotool({"keyup", "ctrl"});
+}
+
+void TestAppEndToEnd::wheelNotchScrollsTheStrip()
+{
+    for (int i = 0; i < 9; ++i)
+        copyAndWaitForStored("overflowing text " + QByteArray::number(i));
+    openPanel();
+    const int middle = stripOrigin.y() + 5 + 37;
+    // Where the gap after the second tile begins (the first, focused, tile glows into
+    // its own gap).
+    const auto firstGap = [&](const QImage &image) {
+        for (int x = stripOrigin.x() + 200; x < stripOrigin.x() + 500; ++x)
+            if (isStripBackground(image.pixelColor(x, middle)))
+                return x - stripOrigin.x();
+        return -1;
+    };
+    int before = -1;
+    QVERIFY2(QTest::qWaitFor([&] { return (before = firstGap(screen())) == 300; }, 5000),
+             qPrintable(QString::number(before)));
+    xdotool({"mousemove", QString::number(stripOrigin.x() + 150), QString::number(middle + 30), "click", "5",
+             "mousemove", "445", "135"}); // off the tiles again: a hovered tile glows into the gaps
+    int after = -1;
+    QVERIFY2(QTest::qWaitFor([&] { return (after = firstGap(screen())) == 300 - 18; }, 5000),
+             qPrintable(QString::number(after)));
+}
+
+void TestAppEndToEnd::draggedTilesDropIntoAnotherApplication()
+{
+    copyFile("text/uri-list", "file:///etc/hostname\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 1; }, 10000));
+    copyAndWaitForStored("dragged words");
+    startTarget();
+    const int middle = stripOrigin.y() + 5 + 37;
+    const auto drag = [&](int stripX) {
+        openPanel();
+        QStringList steps{"mousemove", QString::number(stripOrigin.x() + stripX), QString::number(middle), "mousedown",
+                          "1"};
+        // Small steps first (the drag starts), then across to the field, then a rest.
+        for (int i = 1; i <= 4; ++i)
+            steps << "mousemove" << QString::number(stripOrigin.x() + stripX) << QString::number(middle + 4 * i)
+                  << "sleep"
+                  << "0.05";
+        for (int i = 1; i <= 10; ++i)
+            steps << "mousemove"
+                  << QString::number(stripOrigin.x() + stripX + (500 - stripOrigin.x() - stripX) * i / 10)
+                  << QString::number(middle + (520 - middle) * i / 10) << "sleep"
+                  << "0.05";
+        steps << "sleep"
+              << "0.3"
+              << "mouseup"
+              << "1";
+        xdotool(steps);
+    };
+    drag(86); // the text tile
+    QVERIFY2(QTest::qWaitFor([&] { return m_typed.contains("text: dragged words"); }, 5000), m_typed.constData());
+    QVERIFY2(waitForPanel(collapsed), qPrintable(QDebug::toString(panelGeometry())));
+    drag(232); // the file tile
+    QVERIFY2(QTest::qWaitFor([&] { return m_typed.contains("uris: file:///etc/hostname"); }, 5000),
+             m_typed.constData());
+    // Neither drag was taken for a copy.
+    copyAndWaitForStored("after the drags");
     QCOMPARE(storedItems(), 3);
 }
 
