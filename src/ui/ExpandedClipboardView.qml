@@ -256,13 +256,14 @@ Item {
                             Behavior on x { NumberAnimation { duration: 340; easing.type: Easing.OutCubic } }
                             Behavior on y { NumberAnimation { duration: 340; easing.type: Easing.OutCubic } }
 
-                            // Only tiles near the visible part of the strip draw their bodies.
+                            // Only tiles near the visible part of the strip are drawn and have bodies.
                             readonly property bool isNearView: slot.x + slot.width >= flick.contentX - 300
                                                                && slot.x <= flick.contentX + flick.width + 300
                             ClipboardStripTile {
                                 id: tile
                                 objectName: "tile:" + slot.itemId
                                 showsBody: slot.isNearView
+                                visible: slot.isNearView // no scene graph nodes far off screen
                                 itemId: slot.itemId
                                 type: slot.type
                                 title: slot.title
