@@ -19,6 +19,8 @@
 #include "store/clipboardstore.h"
 #include "ui/clipboardstrip.h"
 #include "ui/fileicons.h"
+#include "ui/hoverpreview.h"
+#include "ui/hoverpreviewwindow.h"
 #include "ui/siteicons.h"
 #include "ui/tileimages.h"
 
@@ -40,8 +42,10 @@ AppDelegate::AppDelegate(QSettings &settings, QObject *parent) : QObject(parent)
 AppDelegate::~AppDelegate()
 {
     // The controller and the window go before the model they show.
+    m_hoverPreviewWindow.reset();
     m_controller.reset();
     m_panel.reset();
+    m_hoverPreview.reset();
     m_strip.reset();
     m_siteIcons.reset();
     m_items.reset();
@@ -107,13 +111,20 @@ bool AppDelegate::launch()
     m_strip->onDragStarted = [controller] { controller->handleClipboardDragStarted(); };
     m_siteIcons = std::make_unique<SiteIcons>(QUrl(m_settings.value(QLatin1String(SiteIcons::endpointKey)).toString()));
     m_panel->engine()->addImageProvider(QLatin1String(SiteIcons::providerName), m_siteIcons->createImageProvider());
+    m_hoverPreview = std::make_unique<HoverPreview>(*model, *m_strip, m_core->scheduler());
+    m_hoverPreviewWindow =
+        std::make_unique<HoverPreviewWindow>(*m_hoverPreview, *m_items, *m_panel, *m_panel->engine());
+    m_hoverPreviewWindow->onFrameChange = [controller](std::optional<QRectF> frame) {
+        controller->updateHoverPreviewFrame(frame);
+    };
     m_panel->engine()->addImageProvider(QLatin1String(FileIconProvider::providerName), new FileIconProvider);
     m_panel->engine()->addImageProvider(QLatin1String(TileImageProvider::providerName), new TileImageProvider);
     if (!m_panel->loadContent({{QStringLiteral("items"), QVariant::fromValue<QObject *>(m_items.get())},
                                {QStringLiteral("panelModel"), QVariant::fromValue<QObject *>(model)},
                                {QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller)},
                                {QStringLiteral("strip"), QVariant::fromValue<QObject *>(m_strip.get())},
-                               {QStringLiteral("siteIcons"), QVariant::fromValue<QObject *>(m_siteIcons.get())}}))
+                               {QStringLiteral("siteIcons"), QVariant::fromValue<QObject *>(m_siteIcons.get())},
+                               {QStringLiteral("hoverPreview"), QVariant::fromValue<QObject *>(m_hoverPreview.get())}}))
         qCWarning(lcApp) << "the panel's content did not load:" << m_panel->errors();
     // The user's recorded combination; there is none by default.
     m_shortcut = std::make_unique<x11::X11GlobalShortcut>();

@@ -21,6 +21,8 @@ class NotchOverlayController;
 class QtScreenInfo;
 class QuickOverlayPanel;
 class SiteIcons;
+class HoverPreview;
+class HoverPreviewWindow;
 namespace x11 {
 class X11GlobalShortcut;
 class X11PointerMonitor;
@@ -53,6 +55,8 @@ private:
     std::unique_ptr<ClipboardItemListModel> m_items;
     std::unique_ptr<ClipboardStrip> m_strip;
     std::unique_ptr<SiteIcons> m_siteIcons;
+    std::unique_ptr<HoverPreview> m_hoverPreview;
+    std::unique_ptr<HoverPreviewWindow> m_hoverPreviewWindow;
     std::unique_ptr<QuickOverlayPanel> m_panel;
     std::unique_ptr<NotchOverlayController> m_controller;
     std::unique_ptr<x11::X11GlobalShortcut> m_shortcut;

@@ -78,6 +78,20 @@ QVariant ClipboardItemListModel::data(const QModelIndex &index, int role) const
     }
 }
 
+QVariantMap ClipboardItemListModel::row(const QString &id) const
+{
+    const auto found =
+        std::find_if(m_items.begin(), m_items.end(), [&id](const ClipboardItem &i) { return i.id == id; });
+    if (found == m_items.end())
+        return {};
+    const QModelIndex at = index(int(found - m_items.begin()));
+    QVariantMap values;
+    const QHash<int, QByteArray> roles = roleNames();
+    for (auto role = roles.begin(); role != roles.end(); ++role)
+        values.insert(QString::fromLatin1(role.value()), data(at, role.key()));
+    return values;
+}
+
 QHash<int, QByteArray> ClipboardItemListModel::roleNames() const
 {
     return {{ItemIdRole, "itemId"},

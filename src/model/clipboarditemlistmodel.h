@@ -47,6 +47,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    // Every role of the visible item with this id, by role name; empty when not shown.
+    Q_INVOKABLE QVariantMap row(const QString &id) const;
 
 private:
     void reload();

@@ -13,6 +13,7 @@ Item {
     required property var controller     // NotchOverlayController
     required property var strip          // ClipboardStrip
     property var siteIcons: null         // SiteIcons
+    property var hoverPreview: null      // HoverPreview
     property bool isExpanded: false
     property real collapsedCapHeight: 34
 
@@ -34,6 +35,8 @@ Item {
     }
     onIsExpandedChanged: {
         if (!root.isExpanded) {
+            if (root.hoverPreview)
+                root.hoverPreview.clear()
             expanded.source = ""
             return
         }
@@ -42,7 +45,8 @@ Item {
             "items": root.items,
             "panelModel": root.panelModel,
             "layout": root.strip,
-            "siteIcons": root.siteIcons
+            "siteIcons": root.siteIcons,
+            "hoverPreview": root.hoverPreview
         })
         const page = expanded.item as ExpandedClipboardView
         page.primaryAction.connect(root.controller.performPaste)

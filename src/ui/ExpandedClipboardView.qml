@@ -13,6 +13,7 @@ Item {
     required property var panelModel     // ClipboardPanelModel
     required property var layout         // ClipboardStrip: tile slots, press, wheel, drag
     property var siteIcons: null         // SiteIcons
+    property var hoverPreview: null      // HoverPreview: when a tile's preview shows
 
     signal primaryAction()
 
@@ -36,15 +37,9 @@ Item {
 
     // Whole points, as far as the strip is scrolled.
     readonly property real stripScrollOffsetX: Math.round(flick.contentX)
-    // The hover preview's state; the preview window drives it.
-    property string hoverPreviewCandidateID: ""
-    property string hoverPreviewItemID: ""
-    property var hoverPreviewAnchor: null
-
     function clearHoverPreview() {
-        view.hoverPreviewCandidateID = ""
-        view.hoverPreviewItemID = ""
-        view.hoverPreviewAnchor = null
+        if (view.hoverPreview)
+            view.hoverPreview.clear()
     }
 
     function scrollToSelected(animated) {
@@ -306,12 +301,15 @@ Item {
                                     view.layout.startDrag(tile.itemId, tile)
                                 }
                                 onHoverReported: (hovered) => {
-                                    if (!view.accessGranted)
+                                    if (!view.accessGranted || !view.hoverPreview) {
                                         view.clearHoverPreview()
-                                    else if (hovered)
-                                        view.hoverPreviewCandidateID = tile.itemId
-                                    else if (view.hoverPreviewCandidateID === tile.itemId)
-                                        view.hoverPreviewCandidateID = ""
+                                    } else if (hovered) {
+                                        view.hoverPreview.stripOrigin = flick.mapToItem(null, 0, 0)
+                                        view.hoverPreview.scrollOffsetX = view.stripScrollOffsetX
+                                        view.hoverPreview.hoverStart(tile.itemId)
+                                    } else {
+                                        view.hoverPreview.hoverEnd(tile.itemId)
+                                    }
                                 }
                             }
                         }
