@@ -95,6 +95,7 @@ bool AppDelegate::launch()
     m_panel->onMouseExited = [controller] { controller->scheduleCollapse(); };
     m_panel->onMouseReleased = [controller] { controller->handleMouseReleased(); };
     m_panel->onPasteRequested = [controller] { controller->performPaste(); };
+    m_panel->onEscape = [controller] { controller->setExpanded(false, true, false); };
     m_panel->onCommandModifierChanged = [model](bool held) {
         if (model->isMultiSelectActive() != held)
             model->setMultiSelectActive(held);

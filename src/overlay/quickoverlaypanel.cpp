@@ -100,11 +100,23 @@ bool QuickOverlayPanel::event(QEvent *event)
             reportCommandModifier(false);
         if (event->type() != QEvent::KeyPress)
             break;
+        // In the search field Left and Right move the caret; Return still pastes.
+        const QQuickItem *focus = activeFocusItem();
+        const bool editing = focus && focus->inherits("QQuickTextInput");
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: call(onPasteRequested); return true;
-        case Qt::Key_Left: call(onSelectPreviousItem); return true;
-        case Qt::Key_Right: call(onSelectNextItem); return true;
+        case Qt::Key_Escape: call(onEscape); return true;
+        case Qt::Key_Left:
+            if (editing)
+                break;
+            call(onSelectPreviousItem);
+            return true;
+        case Qt::Key_Right:
+            if (editing)
+                break;
+            call(onSelectNextItem);
+            return true;
         default: break;
         }
         break;

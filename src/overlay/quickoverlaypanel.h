@@ -39,6 +39,7 @@ public:
     std::function<void()> onPasteRequested;
     std::function<void()> onSelectPreviousItem;
     std::function<void()> onSelectNextItem;
+    std::function<void()> onEscape;
 
 protected:
     bool event(QEvent *event) override;

@@ -59,7 +59,7 @@ Item {
     }
     function scrollBy(dx) {
         scrollAnimation.stop()
-        flick.contentX = view.layout.clampedOffset(flick.contentX + dx, flick.width)
+        flick.contentX = Math.max(0, Math.min(flick.contentX + dx, flick.contentWidth - flick.width))
     }
 
     onStripScrollOffsetXChanged: view.clearHoverPreview()
@@ -136,19 +136,22 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
 
-            // The search control's place.
-            Item {
-                id: searchSlot
-                objectName: "searchSlot"
-                width: 56
-                height: 44
+            CompactSearchControl {
+                id: searchControl
+                objectName: "searchControl"
                 anchors.verticalCenter: parent.verticalCenter
+                searchText: view.panelModel.searchText
+                chromeFill: view.chromeFill
+                chromeStroke: view.chromeStroke
+                primaryText: view.primaryText
+                secondaryText: view.secondaryText
+                onEdited: (text) => { view.panelModel.searchText = text }
             }
 
             Rectangle {
                 id: stripBox
                 objectName: "stripBox"
-                width: clipboardRow.width - searchSlot.width - actions.width - 2 * clipboardRow.spacing
+                width: clipboardRow.width - searchControl.width - actions.width - 2 * clipboardRow.spacing
                 height: view.layout.stripHeight
                 anchors.verticalCenter: parent.verticalCenter
                 radius: 24
@@ -160,25 +163,18 @@ Item {
                 readonly property bool isEmpty: tiles.count === 0
                 readonly property bool isSearching: view.panelModel.searchText.trim() !== ""
 
-                Column {
+                EmptyStripState {
                     objectName: "emptyState"
                     visible: view.accessGranted && stripBox.isEmpty
-                    anchors.centerIn: parent
-                    spacing: 4
-                    Text {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: stripBox.isSearching ? qsTr("No matches") : qsTr("Your clipboard is empty")
-                        color: view.primaryText
-                        font.pixelSize: 13
-                        font.weight: Font.DemiBold
-                    }
-                    Text {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: stripBox.isSearching ? qsTr("Try a different search or filter.")
-                                                   : qsTr("Copy something to see it here.")
-                        color: view.secondaryText
-                        font.pixelSize: 11
-                    }
+                    anchors.fill: parent
+                    title: stripBox.isSearching ? qsTr("No matches") : qsTr("Your clipboard is empty")
+                    message: stripBox.isSearching ? qsTr("Try a different search or filter.")
+                                                  : qsTr("Copy something to see it here.")
+                    illustration: stripBox.isSearching ? "" : "SadDog.svg"
+                    primaryText: view.primaryText
+                    secondaryText: view.secondaryText
+                    surface: view.rowSurface
+                    stroke: view.chromeStroke
                 }
 
                 Flickable {
@@ -189,7 +185,10 @@ Item {
                     clip: true
                     // Panning, the wheel and tile presses are the strip's own (below).
                     interactive: false
-                    contentWidth: view.layout.contentWidth
+                    // Without input access the access card comes first and the tiles follow it.
+                    readonly property real cardWidth: Math.max(flick.width - 36, 640)
+                    readonly property real leadingInset: view.accessGranted ? 0 : flick.cardWidth + view.tileSpacing
+                    contentWidth: view.layout.contentWidth + flick.leadingInset
                     contentHeight: height
 
                     NumberAnimation {
@@ -219,6 +218,19 @@ Item {
                         }
                     }
 
+                    AccessibilityAccessStripCard {
+                        objectName: "accessCard"
+                        visible: !view.accessGranted
+                        x: 18
+                        y: (flick.height - view.layout.stripHeight) / 2 + 5
+                        width: flick.cardWidth
+                        primaryText: view.primaryText
+                        secondaryText: view.secondaryText
+                        surface: view.rowSurface
+                        stroke: view.chromeStroke
+                        onOpenSettings: view.panelModel.requestAccessibilityAccess()
+                    }
+
                     Repeater {
                         id: tiles
                         model: view.items
@@ -244,7 +256,7 @@ Item {
 
                             readonly property var frame: view.layout.frames[slot.index] ?? null
                             objectName: "slot:" + slot.itemId
-                            x: slot.frame ? slot.frame.minX : 0
+                            x: (slot.frame ? slot.frame.minX : 0) + flick.leadingInset
                             y: slot.frame ? slot.frame.minY : 0
                             width: slot.frame ? slot.frame.maxX - slot.frame.minX : 136
                             height: 74
@@ -316,12 +328,12 @@ Item {
                     }
                 }
 
-                // The wheel: vertical turns move along the strip, sideways swipes too.
+                // The wheel: vertical turns move along the strip, sideways swipes too. It
+                // works without input access as well: the strip must stay reachable.
                 MouseArea {
                     objectName: "wheelArea"
                     anchors.fill: flick
                     acceptedButtons: Qt.NoButton
-                    enabled: view.accessGranted
                     onWheel: (wheel) => {
                         const dx = view.layout.wheelScroll(wheel.angleDelta, wheel.pixelDelta)
                         if (dx !== undefined && dx !== null)

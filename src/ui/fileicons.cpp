@@ -3,6 +3,7 @@
 #include "ui/fileicons.h"
 
 #include <QIcon>
+#include <QImageReader>
 #include <QMimeDatabase>
 
 namespace brisklet {
@@ -16,10 +17,15 @@ QPixmap FileIconProvider::requestPixmap(const QString &id, QSize *size, const QS
         const QString generic = id.section(QLatin1Char('-'), 0, 0) + QStringLiteral("-x-generic");
         icon = QIcon::fromTheme(generic, QIcon::fromTheme(QStringLiteral("text-x-generic")));
     }
-    if (icon.isNull())
-        icon = QIcon(QStringLiteral(":/Brisklet/FilePreviewIcon.svg"));
     const QSize wanted = requestedSize.isValid() ? requestedSize : QSize(64, 64);
-    const QPixmap pixmap = icon.pixmap(wanted);
+    QPixmap pixmap;
+    if (!icon.isNull()) {
+        pixmap = icon.pixmap(wanted);
+    } else {
+        QImageReader reader(QStringLiteral(":/Brisklet/FilePreviewIcon.svg"));
+        reader.setScaledSize(wanted);
+        pixmap = QPixmap::fromImage(reader.read());
+    }
     if (size)
         *size = pixmap.size();
     return pixmap;

@@ -10,6 +10,7 @@ const ligatures = {
     "gearshape": "settings",
     "chevron.up": "expand_less",
     "chevron.down": "expand_more",
+    "chevron.right": "chevron_right",
     "link": "link",
     "photo": "photo",
     "doc": "description",

@@ -12,26 +12,30 @@
 #include <QRunnable>
 #include <QUrl>
 
+#include <utility>
+
 namespace brisklet {
 
 namespace {
 
 class TileImageResponse final : public QQuickImageResponse {
 public:
-    explicit TileImageResponse(QImage image = {}) : m_image(std::move(image)) {}
+    // The picture goes to the engine once; the cache keeps its own copy.
     QQuickTextureFactory *textureFactory() const override
     {
-        return QQuickTextureFactory::textureFactoryForImage(m_image);
+        return QQuickTextureFactory::textureFactoryForImage(std::exchange(m_image, QImage()));
     }
-    QString errorString() const override { return m_image.isNull() ? QStringLiteral("unreadable image") : QString(); }
+    QString errorString() const override { return m_failed ? QStringLiteral("unreadable image") : QString(); }
     void finish(QImage image)
     {
+        m_failed = image.isNull();
         m_image = std::move(image);
         emit finished();
     }
 
 private:
-    QImage m_image;
+    mutable QImage m_image;
+    bool m_failed = false;
 };
 
 } // namespace

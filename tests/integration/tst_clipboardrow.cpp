@@ -55,6 +55,9 @@ private slots:
     void emptySpacePansAndTheWheelScrollsSideways();
     void overflowBadgeCountsHiddenTiles();
     void withoutInputAccessPressesPassThrough();
+    void searchOpensTypesAndFolds();
+    void emptyStatesSayWhy_data();
+    void emptyStatesSayWhy();
     void draggingATileOffersItsContent();
 
 private:
@@ -79,9 +82,22 @@ void TestClipboardRow::init()
     m_harness->permission.granted = true;
 }
 
+// Images still loading when the window goes would be cut off mid-read.
+static bool isLoadingImages(QQuickItem *item)
+{
+    if (item->inherits("QQuickImageBase") && item->property("status").toInt() == 2) // Image.Loading
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), isLoadingImages);
+}
+
 void TestClipboardRow::cleanup()
 {
+    if (m_view && m_view->rootObject())
+        QTRY_VERIFY(!isLoadingImages(m_view->rootObject()));
     m_view.reset();
+    // Pictures decoded for tiles that are gone still come back through the event queue.
+    QCoreApplication::sendPostedEvents();
     m_strip.reset();
     m_items.reset();
     m_paste.reset();
@@ -357,12 +373,81 @@ void TestClipboardRow::withoutInputAccessPressesPassThrough()
     m_harness->permission.granted = false;
     seed({{"a", ClipboardItemType::text, "a"}, {"b", ClipboardItemType::text, "b"}});
     show();
+    // The access card comes first; the tiles follow it.
+    QQuickItem *card = find("accessCard");
+    QVERIFY(card && card->isVisible());
+    QCOMPARE(card->x(), 18.0);
+    QTRY_COMPARE(find("slot:a")->x(), 18 + card->width() + 10);
+    QVERIFY(!find("overflowBadge")->isVisible());
+    wheel({0, -120 * 100}); // the wheel still moves along, to reach the tiles
+    QCOMPARE(strip()->property("contentX").toReal(), strip()->property("contentWidth").toReal() - strip()->width());
     QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::ControlModifier, centreOf("tile:b"));
     QVERIFY(!m_harness->model->isMultiSelectActive());
     QCOMPARE(m_harness->model->property("selectedItemID").toString(), "b"); // the tile's own click selected it
-    wheel({0, -120});
-    QCOMPARE(strip()->property("contentX").toReal(), 0.0);
-    QVERIFY(!find("overflowBadge")->isVisible());
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf("openSettingsButton"));
+    QCOMPARE(m_harness->permission.settingsOpened, 1);
+}
+
+void TestClipboardRow::searchOpensTypesAndFolds()
+{
+    seed({{"a", ClipboardItemType::text, "alpha"}, {"b", ClipboardItemType::text, "beta"}});
+    show();
+    QQuickItem *control = find("searchControl");
+    QQuickItem *field = find("searchField");
+    QCOMPARE(control->width(), 56.0);
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf("searchButton"));
+    QTRY_COMPARE(control->width(), 200.0);
+    QVERIFY(field->hasActiveFocus());
+    for (const char key : {'b', 'e', 't'})
+        QTest::keyClick(m_view.get(), key);
+    QCOMPARE(m_harness->model->searchText(), "bet");
+    QTRY_VERIFY(!find("slot:a"));
+    QVERIFY(find("slot:b"));
+    // Losing the keyboard with a search in progress keeps the field open.
+    field->setFocus(false);
+    QTest::qWait(300);
+    QCOMPARE(control->width(), 200.0);
+    // With nothing typed it folds back.
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf("searchButton"));
+    QTRY_VERIFY(field->hasActiveFocus());
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(m_view.get(), Qt::Key_Backspace);
+    QCOMPARE(m_harness->model->searchText(), "");
+    field->setFocus(false);
+    QTRY_COMPARE(control->width(), 56.0);
+}
+
+void TestClipboardRow::emptyStatesSayWhy_data()
+{
+    QTest::addColumn<bool>("hasItems");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty history") << false << ""
+                                   << "Your clipboard is empty"
+                                   << "Copy something to see it here.";
+    QTest::newRow("blank search") << false << "   "
+                                  << "Your clipboard is empty"
+                                  << "Copy something to see it here.";
+    QTest::newRow("no match") << true << "zebra"
+                              << "No matches"
+                              << "Try a different search or filter.";
+}
+
+void TestClipboardRow::emptyStatesSayWhy()
+{
+    QFETCH(bool, hasItems);
+    QFETCH(QString, search);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    if (hasItems)
+        seed({{"a", ClipboardItemType::text, "alpha"}});
+    show();
+    m_harness->model->setSearchText(search);
+    QTRY_VERIFY(find("emptyState")->isVisible());
+    QCOMPARE(find("emptyTitle")->property("text").toString(), title);
+    QCOMPARE(find("emptyMessage")->property("text").toString(), message);
+    QVERIFY(!strip()->isVisible());
 }
 
 void TestClipboardRow::draggingATileOffersItsContent()

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+import QtQuick
+import QtQuick.Controls.Basic
+
+// The first card of the strip while Brisklet cannot press keys for the user (no XTEST,
+// or a pure Wayland session): what is missing, and a button to the help page.
+Rectangle {
+    id: card
+    property color primaryText
+    property color secondaryText
+    property color surface
+    property color stroke
+
+    signal openSettings()
+
+    height: 74
+    radius: 18
+    color: card.surface
+    border.width: 1
+    border.color: card.stroke
+
+    Row {
+        anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
+        spacing: 14
+
+        Image {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 62
+            height: 62
+            source: card.visible ? "WelcomeDog.svg" : ""
+            sourceSize.width: 124
+            sourceSize.height: 124
+            fillMode: Image.PreserveAspectFit
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 230
+            Text {
+                objectName: "accessTitle"
+                text: qsTr("Brisklet needs access")
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: card.primaryText
+                elide: Text.ElideRight
+                width: parent.width
+            }
+            Text {
+                text: qsTr("Allow Brisklet to paste to any app.")
+                font.pixelSize: 12
+                color: card.secondaryText
+                elide: Text.ElideRight
+                width: parent.width
+            }
+        }
+        AbstractButton {
+            id: open
+            objectName: "openSettingsButton"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 172
+            height: 44
+            focusPolicy: Qt.NoFocus
+            Accessible.name: qsTr("Open Settings")
+            background: Rectangle {
+                radius: 14
+                color: Qt.rgba(1, 0.76, 0.24, open.down ? 0.85 : 1)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.28)
+            }
+            contentItem: Row {
+                leftPadding: 18
+                rightPadding: 18
+                spacing: 6
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Open Settings")
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: Qt.rgba(0, 0, 0, 0.88)
+                }
+                Symbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "chevron.right"
+                    size: 13
+                    color: Qt.rgba(0, 0, 0, 0.88)
+                }
+            }
+            onClicked: card.openSettings()
+        }
+        // Where to look, in three short lines; the help page says the rest.
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 280
+            spacing: 10
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 42
+                height: 42
+                radius: 14
+                color: Qt.rgba(1, 1, 1, 0.05)
+                Symbol {
+                    anchors.centerIn: parent
+                    name: "gearshape"
+                    size: 22
+                    font.weight: Font.Medium
+                    color: Qt.rgba(1, 1, 1, 0.76)
+                }
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                Repeater {
+                    model: [qsTr("An X11 (Xorg) session"), qsTr("with the XTEST extension on"),
+                            qsTr("Open Settings shows how")]
+                    Text {
+                        required property string modelData
+                        text: modelData
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: card.secondaryText
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+import QtQuick
+import QtQuick.Controls.Basic
+
+// The round search button at the start of the row; pressed, it widens into a field that
+// filters the history on every keystroke. It folds back when it loses the keyboard with
+// nothing typed; a search in progress keeps it open. It never clears the search itself.
+Rectangle {
+    id: control
+    property string searchText
+    property color chromeFill
+    property color chromeStroke
+    property color primaryText
+    property color secondaryText
+    property bool isExpanded: false
+    readonly property bool isFocused: field.activeFocus
+    readonly property bool showsField: control.isExpanded || control.searchText !== ""
+
+    // Every edit of the field.
+    signal edited(string text)
+
+    function open() {
+        control.isExpanded = true
+        // The panel does not activate Brisklet; the field asks for the keyboard itself.
+        if (control.Window.window)
+            control.Window.window.requestActivate()
+        field.forceActiveFocus()
+    }
+
+    width: control.showsField ? 200 : 56
+    height: 56
+    radius: 20
+    color: control.chromeFill
+    border.width: 1
+    border.color: control.chromeStroke
+    Behavior on width { NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
+
+    AbstractButton {
+        id: magnifier
+        objectName: "searchButton"
+        x: 6
+        anchors.verticalCenter: parent.verticalCenter
+        width: 44
+        height: 44
+        focusPolicy: Qt.NoFocus
+        Accessible.name: qsTr("Search")
+        contentItem: Symbol {
+            name: "magnifyingglass"
+            size: 20
+            font.weight: Font.Medium
+            color: Qt.rgba(1, 1, 1, 0.76)
+        }
+        background: Item {}
+        onClicked: control.open()
+    }
+
+    TextField {
+        id: field
+        objectName: "searchField"
+        anchors { left: magnifier.right; leftMargin: 4; verticalCenter: parent.verticalCenter }
+        width: 148
+        visible: opacity > 0
+        opacity: control.showsField ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 180 } }
+        transform: Translate {
+            x: control.showsField ? 0 : -12
+            Behavior on x { NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
+        }
+        text: control.searchText
+        placeholderText: qsTr("Search clipboard...")
+        placeholderTextColor: Qt.rgba(1, 1, 1, 0.5)
+        color: "white"
+        selectionColor: Qt.rgba(0.04, 0.52, 1, 0.5)
+        selectedTextColor: "white"
+        font.pixelSize: 13
+        font.weight: Font.Medium
+        leftPadding: 0
+        rightPadding: 0
+        background: Item {}
+        cursorDelegate: Rectangle {
+            objectName: "searchCaret"
+            width: 2
+            color: "#0a84ff" // the system blue
+            visible: field.cursorVisible
+        }
+        onTextEdited: control.edited(field.text)
+        onActiveFocusChanged: {
+            if (!field.activeFocus && control.searchText === "")
+                control.isExpanded = false
+        }
+    }
+}

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+import QtQuick
+
+// What the strip shows when nothing is in it: an empty history (with the sad puppy) or
+// a search that matched nothing (with the stack symbol).
+Rectangle {
+    id: state
+    property string title
+    property string message
+    property string illustration   // a picture beside the module's files, "" for the symbol
+    property color primaryText
+    property color secondaryText
+    property color surface
+    property color stroke
+
+    radius: 24
+    color: state.surface
+    border.width: 1
+    border.color: state.stroke
+
+    Row {
+        anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
+        spacing: 12
+
+        Image {
+            visible: state.illustration !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            width: 64
+            height: 64
+            source: state.visible ? state.illustration : ""
+            sourceSize.width: 128
+            sourceSize.height: 128
+            fillMode: Image.PreserveAspectFit
+        }
+        Rectangle {
+            visible: state.illustration === ""
+            anchors.verticalCenter: parent.verticalCenter
+            width: 44
+            height: 44
+            radius: 16
+            color: Qt.rgba(1, 1, 1, 0.03)
+            Symbol {
+                anchors.centerIn: parent
+                name: "square.stack"
+                size: 18
+                font.weight: Font.DemiBold
+                color: Qt.rgba(1, 1, 1, 0.66)
+            }
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: state.illustration !== "" ? 3 : 4
+            Text {
+                objectName: "emptyTitle"
+                text: state.title
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: state.primaryText
+            }
+            Text {
+                objectName: "emptyMessage"
+                text: state.message
+                font.pixelSize: 11
+                color: state.secondaryText
+            }
+        }
+    }
+}
