@@ -24,6 +24,12 @@ Item {
         "file": [qsTr("File"), Qt.rgba(0.78, 0.84, 0.9, 1)]
     })[panel.type] ?? [qsTr("Text"), Qt.rgba(0.35, 0.87, 0.48, 1)]
 
+    // The desktop's own font, for texts that are not code.
+    Text {
+        id: systemFont
+        visible: false
+    }
+
     Rectangle {
         id: card
         anchors.fill: parent
@@ -85,7 +91,7 @@ Item {
                         selectByMouse: true
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-                        font.family: panel.type === "code" ? "monospace" : Qt.application.font.family
+                        font.family: panel.type === "code" ? "monospace" : systemFont.font.family
                         font.pixelSize: 11
                         font.weight: Font.Medium
                         color: Qt.rgba(1, 1, 1, 0.88)
