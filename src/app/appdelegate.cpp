@@ -118,6 +118,7 @@ bool AppDelegate::launch()
     m_hoverPreviewWindow->onFrameChange = [controller](std::optional<QRectF> frame) {
         controller->updateHoverPreviewFrame(frame);
     };
+    m_hoverPreviewWindow->onPointerLeft = [controller] { controller->scheduleCollapse(); };
     m_panel->engine()->addImageProvider(QLatin1String(FileIconProvider::providerName), new FileIconProvider);
     m_panel->engine()->addImageProvider(QLatin1String(TileImageProvider::providerName), new TileImageProvider);
     if (!m_panel->loadContent({{QStringLiteral("items"), QVariant::fromValue<QObject *>(m_items.get())},

@@ -16,7 +16,10 @@ namespace {
 // The preview's window, telling the preview when the pointer comes and goes.
 class PreviewView final : public QQuickView {
 public:
-    PreviewView(QQmlEngine &engine, HoverPreview &preview) : QQuickView(&engine, nullptr), m_preview(preview)
+    PreviewView(QQmlEngine &engine, HoverPreview &preview, std::function<void()> left)
+        : QQuickView(&engine, nullptr)
+        , m_preview(preview)
+        , m_left(std::move(left))
     {
         QSurfaceFormat format = this->format();
         format.setAlphaBufferSize(8);
@@ -33,13 +36,17 @@ protected:
     {
         if (event->type() == QEvent::Enter)
             m_preview.previewHover(true);
-        else if (event->type() == QEvent::Leave)
+        if (event->type() == QEvent::Leave) {
             m_preview.previewHover(false);
+            if (m_left)
+                m_left();
+        }
         return QQuickView::event(event);
     }
 
 private:
     HoverPreview &m_preview;
+    std::function<void()> m_left;
 };
 
 } // namespace
@@ -77,7 +84,10 @@ void HoverPreviewWindow::update()
     const QSizeF size = hoverPreviewSize(!image.isEmpty());
 
     hide();
-    m_window = std::make_unique<PreviewView>(m_engine, m_preview);
+    m_window = std::make_unique<PreviewView>(m_engine, m_preview, [this] {
+        if (onPointerLeft)
+            onPointerLeft();
+    });
     m_window->setInitialProperties({{"type", type},
                                     {"title", row.value("title")},
                                     {"text", row.value("previewPanelText")},

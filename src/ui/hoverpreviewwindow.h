@@ -31,6 +31,9 @@ public:
     ~HoverPreviewWindow() override;
 
     std::function<void(std::optional<QRectF>)> onFrameChange;
+    // The pointer left the preview: the window counts as part of the panel, so leaving it
+    // is leaving the panel.
+    std::function<void()> onPointerLeft;
     QQuickView *window() const { return m_window.get(); }
 
 private:

@@ -47,6 +47,10 @@ private slots:
     void stripShowsEachTileInItsSlot();
     void wheelNotchScrollsTheStrip();
     void draggedTilesDropIntoAnotherApplication();
+    void restingOnATileOpensItsPreview();
+    void searchLeavesTheMatchesOrSaysNoMatches();
+    void emptyHistorySaysSo();
+    void accessCardWithoutXtest();
     void recordedShortcutOpensThePanel();
     void brokenInstanceDoesNotBlockAWorkingOne();
     void failuresAreShownAsDesktopNotifications();
@@ -67,6 +71,9 @@ private:
     // The panel open by command, the pointer resting on it away from every tile.
     void openPanel();
     void copyFile(const QString &mime, const QByteArray &content);
+    // The words on screen in `area`, read by Brisklet's own recogniser.
+    QString readText(const QRect &area);
+    QRect previewGeometry();
 
     std::unique_ptr<XSession> m_session;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -232,6 +239,123 @@ void TestAppEndToEnd::openPanel()
     QCOMPARE(brisklet({"--show"}), 0);
     QVERIFY(waitForPanel(expanded));
     xdotool({"mousemove", "445", "135"}); // the page's bottom-left corner, clear of the tiles
+}
+
+QString TestAppEndToEnd::readText(const QRect &area)
+{
+    const QString path = m_dir->filePath("screen-text.png");
+    // Twice the size: the recogniser reads small interface text better.
+    screen().copy(area).scaled(area.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(path);
+    QProcess recognizer;
+    recognizer.start(BRISKLET_RECOGNIZER, {path});
+    recognizer.waitForFinished(30000);
+    const QByteArray output = recognizer.readAllStandardOutput();
+    return QString::fromUtf8(output.mid(output.indexOf('\n') + 1)).simplified();
+}
+
+QRect TestAppEndToEnd::previewGeometry()
+{
+    const QByteArray tree = m_session->output("xwininfo", {"-root", "-tree"});
+    static const QRegularExpression line(R"("Brisklet preview": \([^)]*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))");
+    const auto match = line.match(QString::fromUtf8(tree));
+    if (!match.hasMatch())
+        return {};
+    return QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
+                 match.captured(2).toInt());
+}
+
+void TestAppEndToEnd::restingOnATileOpensItsPreview()
+{
+    copyAndWaitForStored("a text worth a closer look");
+    openPanel();
+    const int middle = stripOrigin.y() + 5 + 37;
+    const int centre = stripOrigin.x() + 18 + 68;
+    xdotool({"mousemove", QString::number(centre - 4), QString::number(middle), "mousemove", QString::number(centre),
+             QString::number(middle)});
+    // Centred below the tile, 8 points from it: 286 x 118 for a text.
+    const QRect expected(centre - 143, stripOrigin.y() + 5 + 74 + 8, 286, 118);
+    QVERIFY2(QTest::qWaitFor([&] { return previewGeometry() == expected; }, 5000),
+             qPrintable(QDebug::toString(previewGeometry())));
+    // Onto the preview: it stays, and so does the panel under it.
+    xdotool({"mousemove", QString::number(expected.center().x()), QString::number(expected.center().y())});
+    QRect preview, panel;
+    QVERIFY2(!QTest::qWaitFor(
+                 [&] {
+                     preview = previewGeometry();
+                     panel = panelGeometry();
+                     return preview.isNull() || panel != expanded;
+                 },
+                 1500),
+             qPrintable(QDebug::toString(preview) + QDebug::toString(panel)));
+    // Away from both: the preview goes, then the panel.
+    xdotool({"mousemove", "960", "700"});
+    QVERIFY(QTest::qWaitFor([&] { return previewGeometry().isNull(); }, 5000));
+    QVERIFY(waitForPanel(collapsed));
+}
+
+void TestAppEndToEnd::searchLeavesTheMatchesOrSaysNoMatches()
+{
+    copyAndWaitForStored("apple pie");
+    copyAndWaitForStored("banana bread");
+    copyAndWaitForStored("cherry tart");
+    openPanel();
+    // The magnifier at the row's start; the field takes the typing at once.
+    xdotool({"mousemove", "480", QString::number(stripOrigin.y() + 42), "click", "1"});
+    xdotool({"type", "--delay", "60", "banana"});
+    xdotool({"mousemove", "445", "135"});
+    // The strip now starts after the 200-point field: one tile, then nothing.
+    const QPoint origin(436 + 16 + 200 + 10, stripOrigin.y());
+    const int middle = origin.y() + 5 + 37;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QImage shot = screen();
+            return !isStripBackground(shot.pixelColor(origin.x() + 30, middle)) &&
+                   isStripBackground(shot.pixelColor(origin.x() + 232, middle));
+        },
+        5000));
+    QVERIFY(readText(QRect(origin.x(), origin.y(), 400, 84)).contains("banana"));
+    xdotool({"type", "--delay", "60", "zzz"});
+    QVERIFY(QTest::qWaitFor([&] { return readText(QRect(origin.x(), origin.y(), 500, 84)).contains("No matches"); },
+                            10000));
+}
+
+void TestAppEndToEnd::emptyHistorySaysSo()
+{
+    openPanel();
+    QString text;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     text = readText(QRect(stripOrigin.x(), stripOrigin.y(), 500, 84));
+                     return text.contains("Your clipboard is empty");
+                 },
+                 10000),
+             qPrintable(text));
+}
+
+void TestAppEndToEnd::accessCardWithoutXtest()
+{
+    // A server that cannot take synthetic input: Brisklet cannot paste for the user.
+    m_brisklet = nullptr;
+    m_session = std::make_unique<XSession>(true, QStringList{"-extension", "XTEST"});
+    QVERIFY(m_session->isValid());
+    m_env = m_session->environment();
+    m_env.insert("BRISKLET_DATA_DIR", m_dir->filePath("data"));
+    m_env.insert("BRISKLET_CONFIG_DIR", m_dir->filePath("config"));
+    m_env.insert("XDG_DATA_HOME", m_dir->filePath("xdg"));
+    m_env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    startBrisklet(m_env);
+    QVERIFY(waitForPanel(collapsed, 10000));
+    QCOMPARE(brisklet({"--show"}), 0); // no pointer to move here: xdotool needs XTEST
+    QVERIFY(waitForPanel(expanded));
+    QString text;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     text = readText(QRect(stripOrigin.x(), stripOrigin.y(), 900, 84));
+                     return text.contains("Brisklet needs access");
+                 },
+                 10000),
+             qPrintable(text));
+    QVERIFY(text.contains("Open Settings"));
 }
 
 void TestAppEndToEnd::copyFile(const QString &mime, const QByteArray &content)

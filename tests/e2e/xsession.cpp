@@ -11,12 +11,13 @@
 
 namespace brisklet::test {
 
-XSession::XSession(bool compositing)
+XSession::XSession(bool compositing, const QStringList &serverArguments)
 {
     m_server = std::make_unique<QProcess>();
     // -displayfd picks a free display number and writes it to our pipe.
     m_server->start(QStringLiteral("Xvfb"),
-                    {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"});
+                    QStringList{"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"} +
+                        serverArguments);
     if (!m_server->waitForStarted(5000))
         return;
     QByteArray number;

@@ -16,7 +16,8 @@ namespace brisklet::test {
 // on it; everything is stopped when the session goes.
 class XSession {
 public:
-    explicit XSession(bool compositing = false);
+    // `serverArguments` go to Xvfb, e.g. {"-extension", "XTEST"} for a server without XTEST.
+    explicit XSession(bool compositing = false, const QStringList &serverArguments = {});
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
