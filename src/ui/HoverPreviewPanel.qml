@@ -79,13 +79,14 @@ Item {
                 height: parent.height - header.height - parent.spacing
 
                 ScrollView {
+                    id: scroller
                     anchors.fill: parent
                     visible: panel.imageUrl === ""
                     ScrollBar.vertical.policy: ScrollBar.AsNeeded
                     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
                     TextEdit {
                         objectName: "previewText"
-                        width: parent.width - 6
+                        width: scroller.availableWidth - 6
                         text: panel.text
                         readOnly: true
                         selectByMouse: true
