@@ -34,6 +34,7 @@ Rectangle {
             sourceSize.width: 124
             sourceSize.height: 124
             fillMode: Image.PreserveAspectFit
+            cache: false // drawn rarely; the pixmap cache would keep it for the whole run
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter

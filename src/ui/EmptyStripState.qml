@@ -32,6 +32,7 @@ Rectangle {
             sourceSize.width: 128
             sourceSize.height: 128
             fillMode: Image.PreserveAspectFit
+            cache: false // drawn rarely; the pixmap cache would keep it for the whole run
         }
         Rectangle {
             visible: state.illustration === ""

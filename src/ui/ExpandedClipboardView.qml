@@ -116,12 +116,23 @@ Item {
         id: settingsPage
         visible: view.isShowingSettings
         anchors { fill: parent; leftMargin: 16; rightMargin: 16; topMargin: 32; bottomMargin: 8 }
-        Text {
-            anchors { top: parent.top; horizontalCenter: parent.horizontalCenter }
-            text: qsTr("Settings")
-            color: view.primaryText
-            font.pixelSize: 15
-            font.weight: Font.DemiBold
+        Flickable {
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: Math.min(view.settingsViewportHeight, parent.height)
+            contentHeight: settings.height + 12
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            SettingsView {
+                id: settings
+                objectName: "settingsView"
+                width: Math.min(760, settingsPage.width)
+                x: (settingsPage.width - width) / 2
+                panelModel: view.panelModel
+                settingsSurface: view.settingsSurface
+                primaryText: view.primaryText
+                secondaryText: view.secondaryText
+                accent: view.accent
+            }
         }
     }
 

@@ -32,6 +32,7 @@ Item {
                 sourceSize.width: 72
                 sourceSize.height: 72
                 fillMode: Image.PreserveAspectFit
+                cache: false // the icon theme keeps its own pictures
             }
         }
         Column {

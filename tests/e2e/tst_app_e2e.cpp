@@ -225,8 +225,8 @@ void TestAppEndToEnd::controlClickedPairPastesAsOneText()
     QVERIFY(waitForPanel(expanded));
     // The first two tiles' centres (136 wide from x = 537, 10 apart; rows from y = 49);
     // hold Ctrl over both, paste with Return.
-    xdotool({"mousemove", "605", "86", "keydown", "ctrl", "click", "1", "mousemove", "751", "86", "click", "1", "key",
-             "Return", "keyup", "ctrl"});
+    xdotool({"mousemove", "605", "86", "keydown", "ctrl", "sleep", "0.3", "click", "1",      "sleep", "0.3",
+             "mousemove", "751", "86", "sleep",   "0.1",  "click", "1",   "key",   "Return", "keyup", "ctrl"});
     QVERIFY2(QTest::qWaitFor([&] { return m_typed.contains("alpha") && m_typed.contains("beta"); }, 5000),
              m_typed.constData());
     // The joined text our paste wrote is not captured as a new item.
@@ -388,31 +388,30 @@ void TestAppEndToEnd::stripShowsEachTileInItsSlot()
     const Slot note{18, 154}, portrait{456, 538}, landscape{548, 684};
     const int middle = stripOrigin.y() + 5 + 37;
     const auto at = [&](const QImage &image, int stripX) { return image.pixelColor(stripOrigin.x() + stripX, middle); };
+    // Colours inside the slots, the strip's own background in the gaps around the narrow
+    // slot and before the first tile (beyond the focused tile's glow). Tiles that have
+    // just appeared may still be sliding in: wait for the settled picture.
     QImage shot;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            shot = screen();
-            return at(shot, (landscape.minX + landscape.maxX) / 2).red() > 150;
-        },
-        5000));
-    QColor c = at(shot, (portrait.minX + portrait.maxX) / 2);
-    QVERIFY2(c.green() > 150 && c.red() < 60, qPrintable(c.name()));
-    c = at(shot, (landscape.minX + landscape.maxX) / 2);
-    QVERIFY2(c.red() > 150 && c.green() < 60, qPrintable(c.name()));
-    // The gaps around the narrow slot, and the padding before the first tile.
-    QVERIFY(isStripBackground(at(shot, portrait.minX - 5)));
-    QVERIFY(at(shot, portrait.maxX - 4).green() > 150);
-    QVERIFY(isStripBackground(at(shot, portrait.maxX + 5)));
-    QVERIFY(isStripBackground(at(shot, note.minX - 12))); // beyond the focused tile's glow
-    QVERIFY(!isStripBackground(at(shot, note.minX + 6)));
+    const auto settled = [&] {
+        shot = screen();
+        const QColor portraitMiddle = at(shot, (portrait.minX + portrait.maxX) / 2);
+        const QColor landscapeMiddle = at(shot, (landscape.minX + landscape.maxX) / 2);
+        return portraitMiddle.green() > 150 && portraitMiddle.red() < 60 && landscapeMiddle.red() > 150 &&
+               landscapeMiddle.green() < 60 && isStripBackground(at(shot, portrait.minX - 5)) &&
+               at(shot, portrait.maxX - 4).green() > 150 && isStripBackground(at(shot, portrait.maxX + 5)) &&
+               isStripBackground(at(shot, note.minX - 12)) && !isStripBackground(at(shot, note.minX + 6));
+    };
+    QVERIFY2(QTest::qWaitFor(settled, 5000), qPrintable(at(shot, portrait.minX - 5).name()));
 
     // Ctrl+click marks two tiles: their check marks turn yellow; the third's stays dark.
     const auto mark = [&](const QImage &image, int maxX) {
         // The circle's upper part: its middle is the check itself.
         return image.pixelColor(stripOrigin.x() + maxX - 6 - 11, stripOrigin.y() + 5 + 6 + 11 - 7);
     };
-    xdotool({"mousemove", QString::number(stripOrigin.x() + 86), QString::number(middle), "keydown", "ctrl", "click",
-             "1", "mousemove", QString::number(stripOrigin.x() + 232), QString::number(middle), "click", "1"});
+    // At a person's pace: Ctrl goes down, then each click a moment later.
+    xdotool({"mousemove", QString::number(stripOrigin.x() + 86), QString::number(middle), "keydown", "ctrl", "sleep",
+             "0.3", "click", "1", "sleep", "0.3", "mousemove", QString::number(stripOrigin.x() + 232),
+             QString::number(middle), "sleep", "0.1", "click", "1"});
     QVERIFY(QTest::qWaitFor(
         [&] {
             shot = screen();

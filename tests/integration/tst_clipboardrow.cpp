@@ -58,6 +58,7 @@ private slots:
     void searchOpensTypesAndFolds();
     void emptyStatesSayWhy_data();
     void emptyStatesSayWhy();
+    void settingsRowsWriteTheModel();
     void draggingATileOffersItsContent();
 
 private:
@@ -472,6 +473,41 @@ void TestClipboardRow::draggingATileOffersItsContent()
     QCOMPARE(title, "dragged text");
     QCOMPARE(m_harness->model->property("selectedItemID").toString(), "b");
     QCOMPARE(m_paste->pastes, 0);
+}
+
+void TestClipboardRow::settingsRowsWriteTheModel()
+{
+    seed({{"pinned", ClipboardItemType::text, "keep", {}, false, true}, {"a", ClipboardItemType::text, "alpha"}});
+    show();
+    ClipboardPanelModel &model = *m_harness->model;
+    model.setShowingSettings(true);
+    m_view->resize(1040, 680); // the window's settings size
+    QTRY_COMPARE(m_view->rootObject()->height(), 680.0);
+    QTRY_VERIFY(find("settingsView") && find("settingsView")->isVisible());
+    // Popup menus live in the window's overlay, beside the page.
+    const auto findAnywhere = [&](const QString &name) { return findItem(m_view->contentItem(), name); };
+
+    QVERIFY(model.deduplicateEntries());
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf("switch:Deduplicate Entries"));
+    QVERIFY(!model.deduplicateEntries());
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf("autoCleanupMenu"));
+    QTRY_VERIFY(findAnywhere("menuItem:One Day") && findAnywhere("menuItem:One Day")->isVisible());
+    QQuickItem *oneDay = findAnywhere("menuItem:One Day");
+    const auto shownFully = [](QQuickItem *item) { // the menu has faded in and stopped moving
+        for (; item; item = item->parentItem())
+            if (item->opacity() < 1 || item->scale() != 1)
+                return false;
+        return true;
+    };
+    QTRY_VERIFY(shownFully(oneDay));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier,
+                      oneDay->mapToScene(QPointF(oneDay->width() / 2, oneDay->height() / 2)).toPoint());
+    QCOMPARE(model.property("autoCleanupInterval").toString(), "one_day");
+    m_harness->settings.sync();
+    // What the next start reads back from the file.
+    const QSettings file(m_harness->settings.fileName(), QSettings::IniFormat);
+    QVERIFY(!loadBool(file, settingskeys::deduplicateEntries, true));
+    QCOMPARE(loadAutoCleanupInterval(file), AutoCleanupInterval::oneDay);
 }
 
 QTEST_MAIN(TestClipboardRow)

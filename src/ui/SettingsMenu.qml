@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+import QtQuick
+import QtQuick.Controls.Basic
+
+// A small dark pop-up menu in the panel's own style.
+Menu {
+    id: menu
+    padding: 6
+    implicitWidth: 190
+    background: Rectangle {
+        radius: 12
+        color: Qt.rgba(0.1, 0.1, 0.11, 0.98)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.1)
+    }
+}

@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+
+// The settings page: a header with the close button, the card of settings and the row
+// that clears the history. Every change is the model's persisted setting at once.
+Column {
+    id: page
+    required property var panelModel   // ClipboardPanelModel
+    property color settingsSurface: Qt.rgba(0.07, 0.072, 0.078, 1)
+    property color primaryText: Qt.rgba(1, 1, 1, 0.94)
+    property color secondaryText: Qt.rgba(1, 1, 1, 0.58)
+    property color accent: Qt.rgba(0.24, 0.49, 0.97, 1)
+
+    readonly property var intervals: [["one_hour", qsTr("One Hour")], ["one_day", qsTr("One Day")],
+                                      ["one_week", qsTr("One Week")], ["one_month", qsTr("One Month")],
+                                      ["never", qsTr("Never")]]
+    function intervalName(raw) {
+        for (const entry of page.intervals)
+            if (entry[0] === raw)
+                return entry[1]
+        return raw
+    }
+
+    spacing: 0
+
+    // Header: the gear badge, the name, the puppy and the close button.
+    Item {
+        width: page.width
+        height: 12 + 54 + 18
+        Rectangle {
+            id: badge
+            x: 24
+            y: 12
+            width: 54
+            height: 54
+            radius: 27
+            color: Qt.rgba(1, 1, 1, 0.05)
+            Symbol {
+                anchors.centerIn: parent
+                name: "gearshape.fill"
+                size: 21
+                font.weight: Font.DemiBold
+                color: Qt.rgba(1, 1, 1, 0.94)
+            }
+        }
+        Column {
+            anchors { left: badge.right; leftMargin: 14; verticalCenter: badge.verticalCenter }
+            spacing: 4
+            Text {
+                text: "Brisklet"
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+                color: page.primaryText
+            }
+            Text {
+                text: qsTr("Quick settings")
+                font.pixelSize: 13
+                color: page.secondaryText
+            }
+        }
+        AbstractButton {
+            id: close
+            objectName: "settingsClose"
+            anchors { right: parent.right; rightMargin: 24; verticalCenter: badge.verticalCenter }
+            width: 46
+            height: 46
+            focusPolicy: Qt.NoFocus
+            Accessible.name: qsTr("Close Settings")
+            background: Rectangle {
+                radius: 23
+                color: Qt.rgba(1, 1, 1, close.down ? 0.14 : 0.08)
+            }
+            contentItem: Symbol {
+                name: "xmark"
+                size: 18
+                font.weight: Font.DemiBold
+                color: Qt.rgba(1, 1, 1, 0.88)
+            }
+            onClicked: page.panelModel.isShowingSettings = false
+        }
+    }
+
+    // The card of settings.
+    Rectangle {
+        width: page.width
+        height: rows.height
+        radius: 22
+        color: page.settingsSurface
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.06)
+        Column {
+            id: rows
+            width: parent.width
+            SettingsToggleRow {
+                title: qsTr("Deduplicate Entries")
+                systemImage: "square.on.square"
+                showsDivider: true
+                accent: page.accent
+                isOn: page.panelModel.deduplicateEntries
+                onToggled: (on) => { page.panelModel.deduplicateEntries = on }
+            }
+            // Auto clean-up: a menu of the intervals.
+            Item {
+                width: parent.width
+                height: 68
+                Row {
+                    anchors { left: parent.left; leftMargin: 18; verticalCenter: parent.verticalCenter }
+                    spacing: 14
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 28
+                        name: "calendar.badge.clock"
+                        size: 18
+                        font.weight: Font.Medium
+                        color: Qt.rgba(1, 1, 1, 0.84)
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("Auto Cleanup")
+                        font.pixelSize: 16
+                        font.weight: Font.Medium
+                        color: Qt.rgba(1, 1, 1, 0.94)
+                    }
+                }
+                AbstractButton {
+                    id: intervalButton
+                    objectName: "autoCleanupMenu"
+                    anchors { right: parent.right; rightMargin: 18; verticalCenter: parent.verticalCenter }
+                    height: 34
+                    width: intervalLabel.width + 24
+                    focusPolicy: Qt.NoFocus
+                    Accessible.name: qsTr("Auto Cleanup")
+                    background: Rectangle {
+                        radius: 12
+                        color: Qt.rgba(1, 1, 1, 0.06)
+                        border.width: 1
+                        border.color: Qt.rgba(1, 1, 1, 0.08)
+                    }
+                    contentItem: Item {
+                        Row {
+                            id: intervalLabel
+                            anchors.centerIn: parent
+                            spacing: 8
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: page.intervalName(page.panelModel.autoCleanupInterval)
+                                font.pixelSize: 13
+                                font.weight: Font.DemiBold
+                                color: "white"
+                            }
+                            Symbol {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "chevron.up.chevron.down"
+                                size: 11
+                                color: Qt.rgba(1, 1, 1, 0.8)
+                            }
+                        }
+                    }
+                    onClicked: intervalMenu.popup(intervalButton, 0, intervalButton.height + 4)
+                    SettingsMenu {
+                        id: intervalMenu
+                        Repeater {
+                            model: page.intervals
+                            SettingsMenuItem {
+                                required property var modelData
+                                text: modelData[1]
+                                checked: page.panelModel.autoCleanupInterval === modelData[0]
+                                onTriggered: page.panelModel.autoCleanupInterval = modelData[0]
+                            }
+                        }
+                    }
+                }
+                Rectangle {
+                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 18; rightMargin: 18 }
+                    height: 1
+                    color: Qt.rgba(1, 1, 1, 0.06)
+                }
+            }
+            SettingsToggleRow {
+                title: qsTr("Show Dock icon")
+                subtitle: qsTr("Restart Brisklet for this change to take effect.")
+                systemImage: "dock.rectangle"
+                accent: page.accent
+                isOn: page.panelModel.showDockIcon
+                onToggled: (on) => { page.panelModel.showDockIcon = on }
+            }
+        }
+    }
+
+    Item { width: 1; height: 14 }
+
+    // Clear history: red, or green once the history has just been emptied.
+    Rectangle {
+        id: clearRow
+        readonly property color tint: page.panelModel.didClearHistoryToEmpty ? Qt.rgba(0.35, 0.87, 0.48, 1)
+                                                                            : Qt.rgba(1, 0.34, 0.28, 1)
+        width: page.width
+        height: 66
+        radius: 20
+        color: page.settingsSurface
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.06)
+        Row {
+            anchors { left: parent.left; leftMargin: 18; verticalCenter: parent.verticalCenter }
+            spacing: 14
+            Symbol {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 28
+                name: "trash"
+                size: 18
+                font.weight: Font.DemiBold
+                color: clearRow.tint
+            }
+            Text {
+                objectName: "clearHistoryLabel"
+                anchors.verticalCenter: parent.verticalCenter
+                text: page.panelModel.didClearHistoryToEmpty ? qsTr("Cleared History") : qsTr("Clear History")
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+                color: clearRow.tint
+            }
+        }
+        AbstractButton {
+            id: clearButton
+            objectName: "clearHistoryMenu"
+            anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            width: 44
+            height: 44
+            focusPolicy: Qt.NoFocus
+            Accessible.name: qsTr("Clear History")
+            background: Item {}
+            contentItem: Symbol {
+                name: "chevron.right"
+                size: 13
+                font.weight: Font.DemiBold
+                color: clearRow.tint
+            }
+            onClicked: clearMenu.popup(clearButton, clearButton.width - clearMenu.width, clearButton.height)
+            SettingsMenu {
+                id: clearMenu
+                SettingsMenuItem {
+                    text: qsTr("Clear All")
+                    destructive: true
+                    onTriggered: page.panelModel.clearHistory()
+                }
+                SettingsMenuItem {
+                    text: qsTr("Clean Unpinned")
+                    destructive: true
+                    onTriggered: page.panelModel.clearUnpinnedHistory()
+                }
+            }
+        }
+    }
+}
