@@ -131,7 +131,9 @@ Column {
                     objectName: "autoCleanupMenu"
                     anchors { right: parent.right; rightMargin: 18; verticalCenter: parent.verticalCenter }
                     height: 34
-                    width: intervalLabel.width + 24
+                    leftPadding: 12
+                    rightPadding: 12
+                    implicitWidth: implicitContentWidth + leftPadding + rightPadding
                     focusPolicy: Qt.NoFocus
                     Accessible.name: qsTr("Auto Cleanup")
                     background: Rectangle {
@@ -140,24 +142,20 @@ Column {
                         border.width: 1
                         border.color: Qt.rgba(1, 1, 1, 0.08)
                     }
-                    contentItem: Item {
-                        Row {
-                            id: intervalLabel
-                            anchors.centerIn: parent
-                            spacing: 8
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: page.intervalName(page.panelModel.autoCleanupInterval)
-                                font.pixelSize: 13
-                                font.weight: Font.DemiBold
-                                color: "white"
-                            }
-                            Symbol {
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: "chevron.up.chevron.down"
-                                size: 11
-                                color: Qt.rgba(1, 1, 1, 0.8)
-                            }
+                    contentItem: Row {
+                        spacing: 8
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: page.intervalName(page.panelModel.autoCleanupInterval)
+                            font.pixelSize: 13
+                            font.weight: Font.DemiBold
+                            color: "white"
+                        }
+                        Symbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "chevron.up.chevron.down"
+                            size: 11
+                            color: Qt.rgba(1, 1, 1, 0.8)
                         }
                     }
                     onClicked: intervalMenu.popup(intervalButton, 0, intervalButton.height + 4)
