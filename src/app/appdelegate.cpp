@@ -3,10 +3,13 @@
 #include "appdelegate.h"
 
 #include "app/coreservices.h"
+#include "app/updatecoordinator.h"
+#include "app/updatedialog.h"
 #include "model/clipboarditemlistmodel.h"
 #include "model/clipboardpanelmodel.h"
 #include "overlay/notchoverlaycontroller.h"
 #include "overlay/quickoverlaypanel.h"
+#include "platform/appcastupdater.h"
 #include "platform/applicationdirectory.h"
 #include "platform/desktopnotifier.h"
 #include "platform/qtscheduler.h"
@@ -21,11 +24,13 @@
 #include "ui/fileicons.h"
 #include "ui/hoverpreview.h"
 #include "ui/hoverpreviewwindow.h"
+#include "ui/shortcutrecorder.h"
 #include "ui/siteicons.h"
 #include "ui/tileimages.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QQmlEngine>
@@ -50,10 +55,22 @@ AppDelegate::~AppDelegate()
     m_siteIcons.reset();
     m_items.reset();
     m_core.reset();
+    m_updates.reset();
+    m_updater.reset();
 }
 
 bool AppDelegate::launch()
 {
+    // The update checker first, then what it reports is observed.
+    m_updateScheduler = std::make_unique<QtScheduler>();
+    m_updateClock = std::make_unique<SystemClock>();
+    m_updateDialog = std::make_unique<UpdateDialog>();
+    m_updater = std::make_unique<AppcastUpdater>(
+        AppcastUpdater::Services{m_settings, *m_updateScheduler, *m_updateClock, *m_updateDialog},
+        QCoreApplication::applicationVersion());
+    m_updates = std::make_unique<UpdateCoordinator>(m_updater.get());
+    m_updates->installObservers();
+
     installTrayMenu();
     m_notifier = std::make_unique<DesktopNotifier>([this](const QString &summary, const QString &body) {
         if (m_tray)
@@ -73,6 +90,7 @@ bool AppDelegate::launch()
         m_notifier->warn(tr("Brisklet could not keep a copy"), reason);
     });
     applyDesktopEntryVisibility(m_core->model().showDockIcon());
+    m_updates->followAutomaticCheckSetting(m_core->model());
     if (m_core->store().isReadOnly()) {
         const QString why = tr("This history was written by a newer version of Brisklet. It is shown, but new "
                                "copies are not kept until you update Brisklet.");
@@ -90,6 +108,9 @@ bool AppDelegate::launch()
 
     NotchOverlayController *controller = m_controller.get();
     ClipboardPanelModel *model = &m_core->model();
+    UpdateCoordinator *updates = m_updates.get();
+    m_controller->onCheckForUpdates = [updates] { updates->checkForUpdates(); };
+    m_updates->setOverlayController(controller);
     m_panel->onMouseEntered = [controller] { controller->handlePointerHover(); };
     m_panel->onMouseMoved = [controller] { controller->handlePointerHover(); };
     m_panel->onMouseExited = [controller] { controller->scheduleCollapse(); };
@@ -119,6 +140,14 @@ bool AppDelegate::launch()
         controller->updateHoverPreviewFrame(frame);
     };
     m_hoverPreviewWindow->onPointerLeft = [controller] { controller->scheduleCollapse(); };
+    m_shortcut = std::make_unique<x11::X11GlobalShortcut>();
+    m_shortcutRecorder = std::make_unique<ShortcutRecorder>(m_settings, *m_shortcut,
+                                                            [controller] { controller->showPanelFromCommand(); });
+    ShortcutRecorder *recorder = m_shortcutRecorder.get();
+    m_panel->onKeyIntercept = [recorder](const QKeyEvent &key) {
+        return key.type() == QEvent::KeyPress ? recorder->handleKeyPress(key.key(), key.modifiers())
+                                              : recorder->handleKeyRelease(key.key(), key.modifiers());
+    };
     m_panel->engine()->addImageProvider(QLatin1String(FileIconProvider::providerName), new FileIconProvider);
     m_panel->engine()->addImageProvider(QLatin1String(TileImageProvider::providerName), new TileImageProvider);
     if (!m_panel->loadContent({{QStringLiteral("items"), QVariant::fromValue<QObject *>(m_items.get())},
@@ -126,13 +155,11 @@ bool AppDelegate::launch()
                                {QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller)},
                                {QStringLiteral("strip"), QVariant::fromValue<QObject *>(m_strip.get())},
                                {QStringLiteral("siteIcons"), QVariant::fromValue<QObject *>(m_siteIcons.get())},
-                               {QStringLiteral("hoverPreview"), QVariant::fromValue<QObject *>(m_hoverPreview.get())}}))
+                               {QStringLiteral("hoverPreview"), QVariant::fromValue<QObject *>(m_hoverPreview.get())},
+                               {QStringLiteral("shortcutRecorder"), QVariant::fromValue<QObject *>(recorder)}}))
         qCWarning(lcApp) << "the panel's content did not load:" << m_panel->errors();
     // The user's recorded combination; there is none by default.
-    m_shortcut = std::make_unique<x11::X11GlobalShortcut>();
-    const QKeySequence shortcut(m_settings.value(QStringLiteral("shortcuts/openBrisklet")).toString());
-    if (!shortcut.isEmpty() && !m_shortcut->setShortcut(shortcut, [controller] { controller->showPanelFromCommand(); }))
-        qCWarning(lcApp) << "the shortcut" << shortcut.toString() << "is taken or unknown";
+    m_shortcutRecorder->grabStored();
     m_controller->showCollapsedPanel();
     return true;
 }

@@ -20,7 +20,13 @@ class DesktopNotifier;
 class NotchOverlayController;
 class QtScreenInfo;
 class QuickOverlayPanel;
+class ShortcutRecorder;
 class SiteIcons;
+class AppcastUpdater;
+class QtScheduler;
+class SystemClock;
+class UpdateCoordinator;
+class UpdateDialog;
 class HoverPreview;
 class HoverPreviewWindow;
 namespace x11 {
@@ -48,6 +54,12 @@ private:
     void applyDesktopEntryVisibility(bool shown);
 
     QSettings &m_settings;
+    // Updates work without a history, so they come first and have their own clock.
+    std::unique_ptr<QtScheduler> m_updateScheduler;
+    std::unique_ptr<SystemClock> m_updateClock;
+    std::unique_ptr<UpdateDialog> m_updateDialog;
+    std::unique_ptr<AppcastUpdater> m_updater;
+    std::unique_ptr<UpdateCoordinator> m_updates;
     std::unique_ptr<CoreServices> m_core;
     std::unique_ptr<x11::X11PointerMonitor> m_pointer;
     std::unique_ptr<DesktopEntryDirectory> m_applications;
@@ -60,6 +72,7 @@ private:
     std::unique_ptr<QuickOverlayPanel> m_panel;
     std::unique_ptr<NotchOverlayController> m_controller;
     std::unique_ptr<x11::X11GlobalShortcut> m_shortcut;
+    std::unique_ptr<ShortcutRecorder> m_shortcutRecorder;
     std::unique_ptr<QMenu> m_trayMenu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<DesktopNotifier> m_notifier;

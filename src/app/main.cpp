@@ -21,6 +21,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brisklet"));
     QApplication::setApplicationName(QStringLiteral("Brisklet"));
+    QApplication::setApplicationVersion(QStringLiteral(BRISKLET_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.quorvane.brisklet"));
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -86,6 +86,14 @@ public:
     std::optional<QPointF> lastExternalClickLocation() const { return m_lastExternalClickLocation; }
     Q_INVOKABLE void performPaste();
 
+    // The settings page's manual update check; the application sets what it does.
+    std::function<void()> onCheckForUpdates;
+    Q_INVOKABLE void checkForUpdates()
+    {
+        if (onCheckForUpdates)
+            onCheckForUpdates();
+    }
+
 private:
     std::optional<ScreenGeometry> targetScreen() const;
     QRectF collapsedNotchRect() const;

@@ -94,6 +94,8 @@ bool QuickOverlayPanel::event(QEvent *event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (onKeyIntercept && onKeyIntercept(*key))
+            return true;
         reportCommandModifier(key->modifiers().testFlag(Qt::ControlModifier) ||
                               (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Control));
         if (event->type() == QEvent::KeyRelease && key->key() == Qt::Key_Control)

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QKeyEvent;
+
 namespace brisklet {
 
 // The panel window: frameless, transparent, unmanaged (override-redirect) and above
@@ -40,6 +42,8 @@ public:
     std::function<void()> onSelectPreviousItem;
     std::function<void()> onSelectNextItem;
     std::function<void()> onEscape;
+    // Sees every key first (a shortcut being recorded); true when it took the key.
+    std::function<bool(const QKeyEvent &)> onKeyIntercept;
 
 protected:
     bool event(QEvent *event) override;

@@ -16,10 +16,17 @@ public:
     GlobalShortcut(const GlobalShortcut &) = delete;
     GlobalShortcut &operator=(const GlobalShortcut &) = delete;
 
+    enum class Grab {
+        Set,        // held (or, for an empty combination, released)
+        UnknownKey, // the key has no place on this keyboard or cannot be grabbed
+        Taken,      // another program holds the combination
+        Unavailable // there is no display to grab it on
+    };
+
     // Replaces the combination (an empty one removes it); `activated` runs on the main
-    // thread when the combination's key is released. False when it cannot be had
-    // (another program holds it, or the key is unknown).
-    virtual bool setShortcut(const QKeySequence &sequence, std::function<void()> activated) = 0;
+    // thread when the combination's key is released. Unless the result is Set, no
+    // combination is held afterwards.
+    virtual Grab setShortcut(const QKeySequence &sequence, std::function<void()> activated) = 0;
 };
 
 } // namespace brisklet

@@ -14,6 +14,7 @@ Item {
     required property var strip          // ClipboardStrip
     property var siteIcons: null         // SiteIcons
     property var hoverPreview: null      // HoverPreview
+    property var shortcutRecorder: null  // ShortcutRecorder
     property bool isExpanded: false
     property real collapsedCapHeight: 34
 
@@ -46,9 +47,11 @@ Item {
             "panelModel": root.panelModel,
             "layout": root.strip,
             "siteIcons": root.siteIcons,
-            "hoverPreview": root.hoverPreview
+            "hoverPreview": root.hoverPreview,
+            "shortcutRecorder": root.shortcutRecorder
         })
         const page = expanded.item as ExpandedClipboardView
         page.primaryAction.connect(root.controller.performPaste)
+        page.checkForUpdates.connect(root.controller.checkForUpdates)
     }
 }

@@ -14,8 +14,10 @@ Item {
     required property var layout         // ClipboardStrip: tile slots, press, wheel, drag
     property var siteIcons: null         // SiteIcons
     property var hoverPreview: null      // HoverPreview: when a tile's preview shows
+    property var shortcutRecorder: null  // ShortcutRecorder: the shortcut row's
 
     signal primaryAction()
+    signal checkForUpdates()
 
     readonly property real tileSpacing: 10
     readonly property real overflowBadgeWidth: 72
@@ -122,16 +124,22 @@ Item {
             contentHeight: settings.height + 12
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            SettingsView {
+            // The page exists only while it is shown.
+            Loader {
                 id: settings
-                objectName: "settingsView"
                 width: Math.min(760, settingsPage.width)
                 x: (settingsPage.width - width) / 2
-                panelModel: view.panelModel
-                settingsSurface: view.settingsSurface
-                primaryText: view.primaryText
-                secondaryText: view.secondaryText
-                accent: view.accent
+                active: view.isShowingSettings
+                Component.onCompleted: settings.setSource("SettingsView.qml", {
+                    "objectName": "settingsView",
+                    "panelModel": view.panelModel,
+                    "shortcutRecorder": view.shortcutRecorder,
+                    "settingsSurface": view.settingsSurface,
+                    "primaryText": view.primaryText,
+                    "secondaryText": view.secondaryText,
+                    "accent": view.accent
+                })
+                onLoaded: (settings.item as SettingsView).checkForUpdates.connect(view.checkForUpdates)
             }
         }
     }

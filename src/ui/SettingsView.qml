@@ -10,6 +10,7 @@ import QtQuick.Controls.Basic
 Column {
     id: page
     required property var panelModel   // ClipboardPanelModel
+    property var shortcutRecorder: null // ShortcutRecorder
     property color settingsSurface: Qt.rgba(0.07, 0.072, 0.078, 1)
     property color primaryText: Qt.rgba(1, 1, 1, 0.94)
     property color secondaryText: Qt.rgba(1, 1, 1, 0.58)
@@ -25,16 +26,20 @@ Column {
         return raw
     }
 
+    // "Check Now": the application's manual update check.
+    signal checkForUpdates()
+
     spacing: 0
 
-    // Header: the gear badge, the name, the puppy and the close button.
+    // Header: the gear badge, the name, the puppy and the close button, centred on a
+    // row as high as the puppy.
     Item {
         width: page.width
-        height: 12 + 54 + 18
+        height: 12 + companion.height + 18
         Rectangle {
             id: badge
             x: 24
-            y: 12
+            y: 12 + (companion.height - height) / 2
             width: 54
             height: 54
             radius: 27
@@ -61,6 +66,12 @@ Column {
                 font.pixelSize: 13
                 color: page.secondaryText
             }
+        }
+        SettingsHeaderCompanion {
+            id: companion
+            objectName: "settingsCompanion"
+            anchors { right: close.left; rightMargin: 14 }
+            y: 12 + 34 // drawn lower than its place in the row
         }
         AbstractButton {
             id: close
@@ -104,32 +115,13 @@ Column {
                 onToggled: (on) => { page.panelModel.deduplicateEntries = on }
             }
             // Auto clean-up: a menu of the intervals.
-            Item {
-                width: parent.width
-                height: 68
-                Row {
-                    anchors { left: parent.left; leftMargin: 18; verticalCenter: parent.verticalCenter }
-                    spacing: 14
-                    Symbol {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 28
-                        name: "calendar.badge.clock"
-                        size: 18
-                        font.weight: Font.Medium
-                        color: Qt.rgba(1, 1, 1, 0.84)
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: qsTr("Auto Cleanup")
-                        font.pixelSize: 16
-                        font.weight: Font.Medium
-                        color: Qt.rgba(1, 1, 1, 0.94)
-                    }
-                }
+            SettingsRow {
+                title: qsTr("Auto Cleanup")
+                systemImage: "calendar.badge.clock"
+                showsDivider: true
                 AbstractButton {
                     id: intervalButton
                     objectName: "autoCleanupMenu"
-                    anchors { right: parent.right; rightMargin: 18; verticalCenter: parent.verticalCenter }
                     height: 34
                     leftPadding: 12
                     rightPadding: 12
@@ -172,19 +164,36 @@ Column {
                         }
                     }
                 }
-                Rectangle {
-                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 18; rightMargin: 18 }
-                    height: 1
-                    color: Qt.rgba(1, 1, 1, 0.06)
-                }
+            }
+            SettingsShortcutRow {
+                title: qsTr("Shortcut Key")
+                systemImage: "keyboard"
+                showsDivider: true
+                accent: page.accent
+                recorder: page.shortcutRecorder
             }
             SettingsToggleRow {
                 title: qsTr("Show Dock icon")
                 subtitle: qsTr("Restart Brisklet for this change to take effect.")
                 systemImage: "dock.rectangle"
                 accent: page.accent
+                showsDivider: true
                 isOn: page.panelModel.showDockIcon
                 onToggled: (on) => { page.panelModel.showDockIcon = on }
+            }
+            SettingsUpdateToggleRow {
+                title: qsTr("Check for Updates Automatically")
+                subtitle: qsTr("We'll check in the background and notify you when something new is available.")
+                showsDivider: true
+                accent: page.accent
+                isOn: page.panelModel.automaticallyChecksForUpdates
+                onToggled: (on) => { page.panelModel.automaticallyChecksForUpdates = on }
+            }
+            SettingsUpdateActionRow {
+                title: qsTr("Check for Updates")
+                subtitle: qsTr("Manually check if a new version is available.")
+                buttonTitle: qsTr("Check Now")
+                onAction: page.checkForUpdates()
             }
         }
     }

@@ -21,11 +21,14 @@ using namespace brisklet::test;
 namespace {
 
 // What a tile double-click reaches: the overlay's paste.
-class PasteCounter final : public QObject {
+// What the view asks of the overlay controller, counted.
+class ControllerCalls final : public QObject {
     Q_OBJECT
 public:
     Q_INVOKABLE void performPaste() { ++pastes; }
+    Q_INVOKABLE void checkForUpdates() { ++updateChecks; }
     int pastes = 0;
+    int updateChecks = 0;
 };
 
 struct Entry {
@@ -73,7 +76,7 @@ private:
     std::unique_ptr<FakeApplicationDirectory> m_applications;
     std::unique_ptr<ClipboardItemListModel> m_items;
     std::unique_ptr<ClipboardStrip> m_strip;
-    std::unique_ptr<PasteCounter> m_paste;
+    std::unique_ptr<ControllerCalls> m_paste;
     std::unique_ptr<QQuickView> m_view;
 };
 
@@ -142,7 +145,7 @@ void TestClipboardRow::show()
     m_applications = std::make_unique<FakeApplicationDirectory>();
     m_items = std::make_unique<ClipboardItemListModel>(model, *m_applications, m_harness->clock);
     m_strip = std::make_unique<ClipboardStrip>(model, *m_items);
-    m_paste = std::make_unique<PasteCounter>();
+    m_paste = std::make_unique<ControllerCalls>();
     m_view = std::make_unique<QQuickView>();
     m_view->engine()->addImageProvider(QLatin1String(FileIconProvider::providerName), new FileIconProvider);
     m_view->engine()->addImageProvider(QLatin1String(TileImageProvider::providerName), new TileImageProvider);

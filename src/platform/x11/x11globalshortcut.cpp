@@ -86,18 +86,20 @@ void X11GlobalShortcut::ungrab()
     m_keycode = 0;
 }
 
-bool X11GlobalShortcut::setShortcut(const QKeySequence &sequence, std::function<void()> activated)
+GlobalShortcut::Grab X11GlobalShortcut::setShortcut(const QKeySequence &sequence, std::function<void()> activated)
 {
     ungrab();
     m_activated = std::move(activated);
     ::Display *display = m_connection->display;
-    if (!display || sequence.isEmpty())
-        return sequence.isEmpty();
+    if (sequence.isEmpty())
+        return Grab::Set;
+    if (!display)
+        return Grab::Unavailable;
     const QKeyCombination combination = sequence[0];
     const KeySym keysym = keysymFor(combination.key());
     const KeyCode keycode = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
     if (!keycode)
-        return false;
+        return Grab::UnknownKey;
     unsigned int modifiers = 0;
     const Qt::KeyboardModifiers qt = combination.keyboardModifiers();
     if (qt & Qt::ControlModifier)
@@ -129,9 +131,9 @@ bool X11GlobalShortcut::setShortcut(const QKeySequence &sequence, std::function<
     m_modifiers = modifiers;
     if (failed) {
         ungrab();
-        return false;
+        return Grab::Taken;
     }
-    return true;
+    return Grab::Set;
 }
 
 void X11GlobalShortcut::readEvents()

@@ -18,7 +18,7 @@ class X11GlobalShortcut final : public GlobalShortcut {
 public:
     X11GlobalShortcut();
     ~X11GlobalShortcut() override;
-    bool setShortcut(const QKeySequence &sequence, std::function<void()> activated) override;
+    Grab setShortcut(const QKeySequence &sequence, std::function<void()> activated) override;
 
 private:
     void ungrab();

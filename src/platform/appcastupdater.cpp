@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+#include "platform/appcastupdater.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+
+namespace brisklet {
+
+Q_LOGGING_CATEGORY(lcUpdates, "brisklet.updates", QtInfoMsg)
+
+AppcastUpdater::AppcastUpdater(const Services &services, const QString &currentVersion, QObject *parent)
+    : SoftwareUpdater(parent)
+    , m_settings(services.settings)
+    , m_scheduler(services.scheduler)
+    , m_clock(services.clock)
+    , m_alerts(services.alerts)
+    , m_currentVersion(currentVersion)
+    , m_feedUrl(QUrl(m_settings.value(QLatin1String(feedUrlKey)).toString().trimmed()))
+{
+    if (!m_feedUrl.isEmpty() && !appcast::isAllowedFeedUrl(m_feedUrl))
+        qCWarning(lcUpdates).noquote() << "the update feed" << m_feedUrl.toString()
+                                       << "is not an https address; no update checks are made";
+}
+
+AppcastUpdater::~AppcastUpdater()
+{
+    m_nextCheckTask.cancel();
+    if (m_reply)
+        m_reply->abort();
+}
+
+void AppcastUpdater::setAutomaticallyChecksForUpdates(bool on)
+{
+    m_automatic = on;
+    scheduleAutomaticCheck();
+}
+
+void AppcastUpdater::checkForUpdates()
+{
+    startCheck(true);
+}
+
+std::optional<QDateTime> AppcastUpdater::nextAutomaticCheck() const
+{
+    return m_nextCheckTask.isScheduled() ? m_nextCheckTime : std::nullopt;
+}
+
+void AppcastUpdater::scheduleAutomaticCheck()
+{
+    m_nextCheckTask.cancel();
+    m_nextCheckTime.reset();
+    if (!m_automatic || m_feedUrl.isEmpty() || !appcast::isAllowedFeedUrl(m_feedUrl))
+        return;
+    const QDateTime now = m_clock.now();
+    const QDateTime last = m_settings.value(QLatin1String(lastCheckKey)).toDateTime();
+    QDateTime due = now.addSecs(firstCheckDelay.count());
+    // A last check in the future means the clock was turned back: count from now.
+    if (last.isValid() && last <= now)
+        due = std::max(due, last.addSecs(std::chrono::seconds(checkInterval).count()));
+    m_nextCheckTime = due;
+    m_nextCheckTask = m_scheduler.after(std::chrono::milliseconds(now.msecsTo(due)), [this] {
+        m_nextCheckTime.reset();
+        startCheck(false);
+    });
+}
+
+void AppcastUpdater::startCheck(bool userInitiated)
+{
+    if (m_reply) {
+        // One check at a time; the user still hears how the running one ends.
+        m_userInitiated = m_userInitiated || userInitiated;
+        return;
+    }
+    m_userInitiated = userInitiated;
+    if (m_feedUrl.isEmpty()) {
+        qCInfo(lcUpdates) << "no update feed is configured; nothing was checked";
+        if (userInitiated)
+            alert([this] {
+                m_alerts.showCheckFailed(
+                    QCoreApplication::translate("AppcastUpdater",
+                                                "No update feed is configured. Set its address as \"%1\" in "
+                                                "Brisklet's configuration file.")
+                        .arg(QLatin1String(feedUrlKey)));
+            });
+        return;
+    }
+    if (!appcast::isAllowedFeedUrl(m_feedUrl)) {
+        fail(QCoreApplication::translate("AppcastUpdater", "The update feed %1 is not an https address.")
+                 .arg(m_feedUrl.toString()));
+        return;
+    }
+    if (!m_network) {
+        m_network = new QNetworkAccessManager(this);
+        m_network->setTransferTimeout(int(std::chrono::milliseconds(transferTimeout).count()));
+    }
+    QNetworkRequest request(m_feedUrl);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Brisklet/%1").arg(m_currentVersion));
+    m_tooLarge = false;
+    QNetworkReply *reply = m_network->get(request);
+    m_reply = reply;
+    // A redirect must keep to the rule the feed's own address follows.
+    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
+        if (appcast::isAllowedFeedUrl(target)) {
+            emit reply->redirectAllowed();
+        } else {
+            qCWarning(lcUpdates).noquote()
+                << "the update feed redirects to" << target.toString() << "which is not an https address";
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [this, reply](qint64 received, qint64 total) {
+        if (received > appcast::maximumFeedBytes || total > appcast::maximumFeedBytes) {
+            m_tooLarge = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finishCheck(reply); });
+    qCInfo(lcUpdates).noquote() << "checking" << m_feedUrl.toString() << "for updates"
+                                << (userInitiated ? "(asked by the user)" : "(automatic)");
+}
+
+void AppcastUpdater::finishCheck(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    m_reply = nullptr;
+    m_settings.setValue(QLatin1String(lastCheckKey), m_clock.now());
+    scheduleAutomaticCheck();
+    if (m_tooLarge) {
+        fail(QCoreApplication::translate("AppcastUpdater", "The update feed is larger than %1 KiB.")
+                 .arg(appcast::maximumFeedBytes / 1024));
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        fail(QCoreApplication::translate("AppcastUpdater", "The update feed could not be loaded: %1.")
+                 .arg(reply->errorString()));
+        return;
+    }
+    const appcast::ParseResult parsed = appcast::parse(reply->readAll());
+    if (!parsed.feed) {
+        fail(QCoreApplication::translate("AppcastUpdater", "The update feed could not be read: %1.").arg(parsed.error));
+        return;
+    }
+    emit feedFinishedLoading(&*parsed.feed);
+    const std::optional<AppcastItem> update = appcast::newestUpdate(*parsed.feed, m_currentVersion);
+    if (update) {
+        emit validUpdateFound(&*update);
+        alert([&] { m_alerts.showUpdateFound(*update, m_currentVersion); });
+        return;
+    }
+    emit noUpdateFound();
+    if (m_userInitiated)
+        alert([this] { m_alerts.showUpToDate(m_currentVersion); });
+}
+
+void AppcastUpdater::fail(const QString &reason)
+{
+    qCWarning(lcUpdates).noquote() << "update check failed:" << reason;
+    if (m_userInitiated)
+        alert([&] { m_alerts.showCheckFailed(reason); });
+}
+
+template <typename Show> void AppcastUpdater::alert(Show show)
+{
+    if (willShowModalAlert)
+        willShowModalAlert();
+    show();
+    if (didShowModalAlert)
+        didShowModalAlert();
+}
+
+} // namespace brisklet

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+import QtQuick
+
+// The automatic update checks: a switch row in the updates' blue, a little taller.
+SettingsToggleRow {
+    height: 94
+    systemImage: "arrow.triangle.2.circlepath"
+    symbolColor: Qt.rgba(0.16, 0.52, 1, 1)
+    symbolSize: 19
+    symbolWeight: Font.DemiBold
+    titleWeight: Font.DemiBold
+}
