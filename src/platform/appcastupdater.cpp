@@ -104,12 +104,12 @@ void AppcastUpdater::startCheck(bool userInitiated)
     QNetworkReply *reply = m_network->get(request);
     m_reply = reply;
     // A redirect must keep to the rule the feed's own address follows.
-    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
+    m_refusedRedirect.clear();
+    connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl &target) {
         if (appcast::isAllowedFeedUrl(target)) {
             emit reply->redirectAllowed();
         } else {
-            qCWarning(lcUpdates).noquote()
-                << "the update feed redirects to" << target.toString() << "which is not an https address";
+            m_refusedRedirect = target;
             reply->abort();
         }
     });
@@ -133,6 +133,12 @@ void AppcastUpdater::finishCheck(QNetworkReply *reply)
     if (m_tooLarge) {
         fail(QCoreApplication::translate("AppcastUpdater", "The update feed is larger than %1 KiB.")
                  .arg(appcast::maximumFeedBytes / 1024));
+        return;
+    }
+    if (!m_refusedRedirect.isEmpty()) {
+        fail(QCoreApplication::translate("AppcastUpdater",
+                                         "The update feed redirects to %1, which is not an https address.")
+                 .arg(m_refusedRedirect.toString()));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {

@@ -67,6 +67,7 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
     bool m_tooLarge = false;
+    QUrl m_refusedRedirect;
     bool m_userInitiated = false;
     bool m_automatic = false;
     ScheduledTask m_nextCheckTask;

@@ -3,10 +3,12 @@
 // The clipboard row as a person meets it: the real QML scene over a real history,
 // driven with mouse and wheel events in a window.
 #include "fakes/fakeapplicationdirectory.h"
+#include "fakes/fakeglobalshortcut.h"
 #include "model/clipboarditemlistmodel.h"
 #include "modelharness.h"
 #include "ui/clipboardstrip.h"
 #include "ui/fileicons.h"
+#include "ui/shortcutrecorder.h"
 #include "ui/tileimages.h"
 
 #include <QMimeData>
@@ -74,6 +76,8 @@ private:
 
     std::unique_ptr<Harness> m_harness;
     std::unique_ptr<FakeApplicationDirectory> m_applications;
+    FakeGlobalShortcut m_keyboard;
+    std::unique_ptr<ShortcutRecorder> m_recorder;
     std::unique_ptr<ClipboardItemListModel> m_items;
     std::unique_ptr<ClipboardStrip> m_strip;
     std::unique_ptr<ControllerCalls> m_paste;
@@ -105,6 +109,7 @@ void TestClipboardRow::cleanup()
     m_strip.reset();
     m_items.reset();
     m_paste.reset();
+    m_recorder.reset();
     m_applications.reset();
     m_harness.reset();
 }
@@ -146,13 +151,16 @@ void TestClipboardRow::show()
     m_items = std::make_unique<ClipboardItemListModel>(model, *m_applications, m_harness->clock);
     m_strip = std::make_unique<ClipboardStrip>(model, *m_items);
     m_paste = std::make_unique<ControllerCalls>();
+    m_keyboard.reset();
+    m_recorder = std::make_unique<ShortcutRecorder>(m_harness->settings, m_keyboard, [] {});
     m_view = std::make_unique<QQuickView>();
     m_view->engine()->addImageProvider(QLatin1String(FileIconProvider::providerName), new FileIconProvider);
     m_view->engine()->addImageProvider(QLatin1String(TileImageProvider::providerName), new TileImageProvider);
     m_view->setInitialProperties({{"items", QVariant::fromValue<QObject *>(m_items.get())},
                                   {"panelModel", QVariant::fromValue<QObject *>(&model)},
                                   {"controller", QVariant::fromValue<QObject *>(m_paste.get())},
-                                  {"strip", QVariant::fromValue<QObject *>(m_strip.get())}});
+                                  {"strip", QVariant::fromValue<QObject *>(m_strip.get())},
+                                  {"shortcutRecorder", QVariant::fromValue<QObject *>(m_recorder.get())}});
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->setSource(QUrl("qrc:/Brisklet/ContentView.qml"));
     QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(QDebug::toString(m_view->errors())));
@@ -506,11 +514,39 @@ void TestClipboardRow::settingsRowsWriteTheModel()
     QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier,
                       oneDay->mapToScene(QPointF(oneDay->width() / 2, oneDay->height() / 2)).toPoint());
     QCOMPARE(model.property("autoCleanupInterval").toString(), "one_day");
+
+    // The shortcut row records through the recorder and shows the combination.
+    const auto shortcutText = [&] { return find("shortcutText")->property("text").toString(); };
+    QCOMPARE(shortcutText(), "Record Shortcut");
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf("shortcutRecorder"));
+    QVERIFY(m_recorder->isRecording());
+    QCOMPARE(shortcutText(), "Type a shortcut…");
+    m_recorder->handleKeyPress(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(shortcutText(), "Ctrl+Alt+K");
+    QVERIFY(find("shortcutClear")->isVisible());
+
+    // The update rows: the switch writes the setting, "Check Now" asks the controller.
+    QVERIFY(!model.automaticallyChecksForUpdates());
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf("switch:Check for Updates Automatically"));
+    QVERIFY(model.automaticallyChecksForUpdates());
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf("action:Check Now"));
+    QCOMPARE(m_paste->updateChecks, 1);
     m_harness->settings.sync();
     // What the next start reads back from the file.
     const QSettings file(m_harness->settings.fileName(), QSettings::IniFormat);
     QVERIFY(!loadBool(file, settingskeys::deduplicateEntries, true));
     QCOMPARE(loadAutoCleanupInterval(file), AutoCleanupInterval::oneDay);
+    QVERIFY(loadBool(file, settingskeys::automaticallyChecksForUpdates, false));
+    QCOMPARE(file.value("shortcuts/openBrisklet").toString(), "Ctrl+Alt+K");
+
+    // Leaving the page in the middle of a recording gives the combination back.
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf("shortcutRecorder"));
+    QVERIFY(m_recorder->isRecording());
+    QVERIFY(m_keyboard.held.isEmpty());
+    model.setShowingSettings(false);
+    QTRY_VERIFY(!find("settingsView"));
+    QVERIFY(!m_recorder->isRecording());
+    QCOMPARE(m_keyboard.held, QKeySequence("Ctrl+Alt+K"));
 }
 
 QTEST_MAIN(TestClipboardRow)

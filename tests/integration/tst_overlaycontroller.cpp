@@ -2,9 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 // The expand/collapse state machine with a fake panel, pointer and screen, and time
 // moved by hand.
-#include "fakes/fakeoverlay.h"
-#include "modelharness.h"
-#include "overlay/notchoverlaycontroller.h"
+#include "overlayharness.h"
 
 #include <QtTest>
 
@@ -21,40 +19,6 @@ const QPointF alongTopEdge(700, 5);
 const QPointF farAway(960, 700);
 const QPointF justBelowStrip(960, 150); // within 10 of the strip
 const QPointF belowStrip(960, 160);     // more than 10 away
-
-struct OverlayHarness : Harness {
-    FakeOverlayPanel panel;
-    FakeScreenInfo screens;
-    FakePointerMonitor pointer;
-    std::unique_ptr<NotchOverlayController> controller;
-
-    NotchOverlayController &startOverlay()
-    {
-        start();
-        controller = std::make_unique<NotchOverlayController>(
-            NotchOverlayController::Services{*model, panel, screens, pointer, workspace, input, scheduler});
-        controller->showCollapsedPanel();
-        scheduler.advance(0ms);
-        return *controller;
-    }
-    void hoverAt(QPointF position)
-    {
-        pointer.position = position;
-        controller->handlePointerHover();
-    }
-    // The pointer moves in another application; the reaction runs on the next turn.
-    void moveElsewhere(QPointF position, GlobalMouseEvent::Type type = GlobalMouseEvent::Type::mouseMoved)
-    {
-        pointer.position = position;
-        pointer.send(type);
-        scheduler.advance(0ms);
-    }
-    void expandByHover()
-    {
-        hoverAt(onNotch);
-        QVERIFY(controller->isExpanded());
-    }
-};
 
 } // namespace
 
