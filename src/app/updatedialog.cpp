@@ -31,9 +31,11 @@ QMessageBox *UpdateDialog::open(const QString &text, const QString &detail)
     box->setWindowTitle(QLatin1String(windowTitle));
     box->setWindowIcon(QIcon::fromTheme(QStringLiteral("com.quorvane.brisklet"),
                                         QIcon::fromTheme(QStringLiteral("system-software-update"))));
-    box->setIconPixmap(QIcon::fromTheme(QStringLiteral("system-software-update"),
-                                        QIcon::fromTheme(QStringLiteral("dialog-information")))
-                           .pixmap(48, 48));
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("system-software-update"));
+    if (icon.isNull())
+        box->setIcon(QMessageBox::Information);
+    else
+        box->setIconPixmap(icon.pixmap(48, 48));
     box->setTextFormat(Qt::PlainText); // versions and reasons come from the network
     box->setText(text + QStringLiteral("\n\n") + detail);
     box->setWindowModality(Qt::NonModal);

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 using namespace brisklet::test;
@@ -17,6 +19,13 @@ using namespace brisklet::test;
 namespace {
 const QRect collapsed(866, 0, 188, 34);
 const QRect expanded(436, 0, 1048, 144);
+const QRect settingsPage(436, 0, 1048, 680);
+// On the settings page (window at 436, 0): the first switch, the close button, the
+// shortcut field and "Check Now".
+const QPoint deduplicateSwitch(1299, 187);
+const QPoint closeSettings(1292, 90);
+const QPoint shortcutField(1250, 323);
+const QPoint checkNow(1252, 580);
 // The strip's top left on screen: the page's padding (16), the search control's slot
 // (56) and the row's spacing (10) from the left; 36 from the top, centred in the 100
 // points above the bottom padding.
@@ -52,6 +61,7 @@ private slots:
     void emptyHistorySaysSo();
     void accessCardWithoutXtest();
     void recordedShortcutOpensThePanel();
+    void settingsPageChangesLast();
     void brokenInstanceDoesNotBlockAWorkingOne();
     void failuresAreShownAsDesktopNotifications();
 
@@ -80,7 +90,8 @@ private:
     QProcessEnvironment m_env;
     QByteArray m_typed;
     QProcess *m_brisklet = nullptr;
-    QByteArray m_errors; // what brisklet printed on its error stream
+    QByteArray m_errors;          // what brisklet printed on its error stream
+    QStringList m_expectedErrors; // patterns of lines a test provokes on purpose
 };
 
 void TestAppEndToEnd::init()
@@ -94,6 +105,7 @@ void TestAppEndToEnd::init()
     m_env.insert("XDG_DATA_HOME", m_dir->filePath("xdg"));
     m_env.insert("ASAN_OPTIONS", "detect_leaks=0");
     m_typed.clear();
+    m_expectedErrors.clear();
     xdotool({"mousemove", "960", "700"});
     startBrisklet(m_env);
     QVERIFY(waitForPanel(collapsed, 10000));
@@ -114,7 +126,7 @@ void TestAppEndToEnd::cleanup()
 {
     if (m_brisklet)
         m_errors += m_brisklet->readAllStandardError();
-    const QStringList unexpected = unexpectedWarnings(m_errors);
+    const QStringList unexpected = unexpectedWarnings(m_errors, m_expectedErrors);
     m_session.reset();
     m_brisklet = nullptr;
     // A warning nobody expected fails the test that provoked it.
@@ -502,6 +514,112 @@ void TestAppEndToEnd::recordedShortcutOpensThePanel()
     startBrisklet(env);
     QVERIFY(waitForPanel(collapsed, 10000));
     xdotool({"key", "ctrl+alt+b"});
+    QVERIFY(waitForPanel(expanded));
+}
+
+// A small HTTP service on loopback that answers every request with an update feed.
+class FeedServer : public QObject {
+public:
+    explicit FeedServer(const QByteArray &feed) : m_feed(feed)
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\nContent-Length: " +
+                                  QByteArray::number(m_feed.size()) + "\r\nConnection: close\r\n\r\n" + m_feed);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/appcast.xml").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_feed;
+};
+
+void TestAppEndToEnd::settingsPageChangesLast()
+{
+    const auto click = [&](QPoint at) {
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        QTest::qWait(150); // a person's pace: the hover reaches the control first
+        xdotool({"click", "1"});
+    };
+    const auto switchIsOn = [&](QPoint at) {
+        const QColor track = screen().pixelColor(at.x() - 14, at.y()); // the knob is right when on
+        return track.blue() > track.red() + 100;
+    };
+
+    // Deduplicate Entries off, the page closed, Brisklet restarted: still off.
+    QCOMPARE(brisklet({"--settings"}), 0);
+    QVERIFY(waitForPanel(settingsPage));
+    QTRY_VERIFY(switchIsOn(deduplicateSwitch));
+    click(deduplicateSwitch);
+    QTRY_VERIFY(!switchIsOn(deduplicateSwitch));
+    click(closeSettings);
+    QVERIFY(waitForPanel(expanded));
+    m_brisklet->terminate();
+    QVERIFY(m_brisklet->waitForFinished(10000));
+    const QSettings written(m_dir->filePath("config/Brisklet.conf"), QSettings::IniFormat);
+    QCOMPARE(written.value("settings.deduplicateEntries").toString(), "false");
+
+    FeedServer feed("<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
+                    "<channel><title>Brisklet</title><item><title>Brisklet 7.4.2</title>"
+                    "<link>https://brisklet.example/7.4.2</link><enclosure url=\"https://brisklet.example/7.4.2.deb\" "
+                    "sparkle:version=\"7.4.2\" sparkle:shortVersionString=\"7.4.2\"/></item></channel></rss>");
+    {
+        QSettings settings(m_dir->filePath("config/Brisklet.conf"), QSettings::IniFormat);
+        settings.setValue("updates/feedURL", feed.url());
+    }
+    m_expectedErrors << "^brisklet.updates: ";
+    xdotool({"mousemove", "960", "700"});
+    startBrisklet(m_env);
+    QVERIFY(waitForPanel(collapsed, 10000));
+    QCOMPARE(brisklet({"--settings"}), 0);
+    QVERIFY(waitForPanel(settingsPage));
+    QTest::qWait(400);
+    QVERIFY(!switchIsOn(deduplicateSwitch));
+
+    // Ctrl+Alt+K recorded on the page opens the panel from anywhere.
+    click(shortcutField);
+    xdotool({"key", "ctrl+alt+k"});
+    QTRY_COMPARE(QSettings(m_dir->filePath("config/Brisklet.conf"), QSettings::IniFormat)
+                     .value("shortcuts/openBrisklet")
+                     .toString(),
+                 "Ctrl+Alt+K");
+
+    // "Check Now": the panel collapses, then the dialog names the new version.
+    click(checkNow);
+    QVERIFY(waitForPanel(collapsed));
+    QRect dialog;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QByteArray tree = m_session->output("xwininfo", {"-root", "-tree"});
+            static const QRegularExpression line(
+                R"("Brisklet Software Update": \([^)]*\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))");
+            const auto match = line.match(QString::fromUtf8(tree));
+            if (match.hasMatch())
+                dialog = QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
+                               match.captured(2).toInt());
+            return match.hasMatch();
+        },
+        10000));
+    QTest::qWait(500); // drawn
+    QVERIFY2(readText(dialog).contains("Brisklet 7.4.2 is available"), qPrintable(readText(dialog)));
+    QCOMPARE(panelGeometry(), collapsed);
+    // The log tells the same story in order: collapse, then the alert.
+    m_errors += m_brisklet->readAllStandardError();
+    const qsizetype collapsing = m_errors.indexOf("An update alert will show; collapsing the panel");
+    QVERIFY(collapsing >= 0);
+    QVERIFY(m_errors.indexOf("The update alert was shown") > collapsing);
+
+    xdotool({"mousemove", "960", "700"});
+    QTest::qWait(300);
+    xdotool({"key", "ctrl+alt+k"});
     QVERIFY(waitForPanel(expanded));
 }
 
