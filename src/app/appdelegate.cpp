@@ -24,6 +24,7 @@
 #include "ui/fileicons.h"
 #include "ui/hoverpreview.h"
 #include "ui/hoverpreviewwindow.h"
+#include "ui/shadowimages.h"
 #include "ui/shortcutrecorder.h"
 #include "ui/siteicons.h"
 #include "ui/tileimages.h"
@@ -34,6 +35,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QSaveFile>
 #include <QSettings>
 #include <QSystemTrayIcon>
@@ -61,6 +63,12 @@ AppDelegate::~AppDelegate()
 
 bool AppDelegate::launch()
 {
+    // The panel is small and mostly still: Qt Quick's software renderer draws it for a
+    // third of the memory an OpenGL context costs (Mesa alone holds about 70 MiB).
+    // QT_QUICK_BACKEND still chooses another.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+
     // The update checker first, then what it reports is observed.
     m_updateScheduler = std::make_unique<QtScheduler>();
     m_updateClock = std::make_unique<SystemClock>();
@@ -149,6 +157,7 @@ bool AppDelegate::launch()
                                               : recorder->handleKeyRelease(key.key(), key.modifiers());
     };
     m_panel->engine()->addImageProvider(QLatin1String(FileIconProvider::providerName), new FileIconProvider);
+    m_panel->engine()->addImageProvider(QLatin1String(ShadowImageProvider::providerName), new ShadowImageProvider);
     m_panel->engine()->addImageProvider(QLatin1String(TileImageProvider::providerName), new TileImageProvider);
     if (!m_panel->loadContent({{QStringLiteral("items"), QVariant::fromValue<QObject *>(m_items.get())},
                                {QStringLiteral("panelModel"), QVariant::fromValue<QObject *>(model)},

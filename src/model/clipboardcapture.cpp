@@ -72,7 +72,9 @@ ClipboardCapture::~ClipboardCapture()
 void ClipboardCapture::start()
 {
     captureNow();
-    schedulePoll();
+    // Where the clipboard reports its changes, Brisklet sleeps until one comes.
+    if (!m_pasteboard.notifiesChanges())
+        schedulePoll();
     // A fresh snapshot need not wait for the next tick.
     connect(&m_pasteboard, &Pasteboard::contentChanged, this, &ClipboardCapture::poll, Qt::UniqueConnection);
 }

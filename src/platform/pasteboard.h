@@ -24,6 +24,8 @@ public:
     Pasteboard(const Pasteboard &) = delete;
     Pasteboard &operator=(const Pasteboard &) = delete;
 
+    // True when contentChanged reports every change: nothing then needs polling.
+    virtual bool notifiesChanges() const { return false; }
     // Moves by one for every new content another application publishes and for every
     // write of ours, so the count a write returns identifies that write's change.
     virtual qint64 changeCount() const = 0;

@@ -367,7 +367,8 @@ void TestAppEndToEnd::accessCardWithoutXtest()
                  },
                  10000),
              qPrintable(text));
-    QVERIFY(text.contains("Open Settings"));
+    // The yellow button read on its own: dark text on yellow confuses a wider reading.
+    QVERIFY2(readText(QRect(866, 61, 180, 50)).contains("Open Settings"), qPrintable(text));
 }
 
 void TestAppEndToEnd::copyFile(const QString &mime, const QByteArray &content)
@@ -595,21 +596,19 @@ void TestAppEndToEnd::settingsPageChangesLast()
     // "Check Now": the panel collapses, then the dialog names the new version.
     click(checkNow);
     QVERIFY(waitForPanel(collapsed));
-    QRect dialog;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            const QByteArray tree = m_session->output("xwininfo", {"-root", "-tree"});
-            static const QRegularExpression line(
-                R"("Brisklet Software Update": \([^)]*\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))");
-            const auto match = line.match(QString::fromUtf8(tree));
-            if (match.hasMatch())
-                dialog = QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
-                               match.captured(2).toInt());
-            return match.hasMatch();
-        },
-        10000));
-    QTest::qWait(500); // drawn
-    QVERIFY2(readText(dialog).contains("Brisklet 7.4.2 is available"), qPrintable(readText(dialog)));
+    const auto dialogGeometry = [&] {
+        const QByteArray tree = m_session->output("xwininfo", {"-root", "-tree"});
+        static const QRegularExpression line(
+            R"("Brisklet Software Update": \([^)]*\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))");
+        const auto match = line.match(QString::fromUtf8(tree));
+        return match.hasMatch() ? QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
+                                        match.captured(2).toInt())
+                                : QRect();
+    };
+    QVERIFY(QTest::qWaitFor([&] { return dialogGeometry().isValid(); }, 10000));
+    QTest::qWait(500); // placed by the window manager and drawn
+    const QString said = readText(dialogGeometry());
+    QVERIFY2(said.contains("Brisklet 7.4.2 is available"), qPrintable(said));
     QCOMPARE(panelGeometry(), collapsed);
     // The log tells the same story in order: collapse, then the alert.
     m_errors += m_brisklet->readAllStandardError();

@@ -18,6 +18,9 @@ public:
         bool concealed = false;
     };
 
+    // Whether the pasteboard promises to announce every change.
+    bool notifies = false;
+
     void copy(Content content, bool announce = true)
     {
         m_content = std::move(content);
@@ -26,6 +29,7 @@ public:
             emit contentChanged();
     }
 
+    bool notifiesChanges() const override { return notifies; }
     qint64 changeCount() const override { return m_changeCount; }
     QList<QUrl> readFileURLs() const override
     {

@@ -26,6 +26,7 @@ private slots:
     void staleIgnoredCountLetsUserCopyThrough();
     void severalChangesBetweenPollsCaptureTheLatest();
     void announcedChangeIsCapturedWithoutWaiting();
+    void aClipboardThatAnnouncesChangesIsNotPolled();
     void deduplication_data();
     void deduplication();
     void failedInsertRemovesTheCapturedFiles();
@@ -221,6 +222,17 @@ void TestCapture::announcedChangeIsCapturedWithoutWaiting()
     h.start();
     h.pasteboard.copy({.text = "right away"});
     QCOMPARE(h.items().size(), 1);
+}
+
+void TestCapture::aClipboardThatAnnouncesChangesIsNotPolled()
+{
+    Harness h;
+    h.pasteboard.notifies = true;
+    h.start();
+    QCOMPARE(h.scheduler.pendingCount(), 0); // nothing wakes Brisklet while nothing is copied
+    h.pasteboard.copy({.text = "announced"});
+    QCOMPARE(h.items().size(), 1);
+    QCOMPARE(h.scheduler.pendingCount(), 0);
 }
 
 void TestCapture::deduplication_data()

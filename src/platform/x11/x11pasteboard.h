@@ -25,6 +25,8 @@ public:
     // False when no X display with XFIXES could be watched.
     bool isWatching() const { return m_reader && m_reader->isRunning(); }
 
+    // The reader hears of every owner change (XFixes), and the count moves only then.
+    bool notifiesChanges() const override { return true; }
     qint64 changeCount() const override { return m_changeCount; }
     QList<QUrl> readFileURLs() const override { return m_snapshot.fileURLs; }
     QImage readImage() const override { return m_snapshot.image; }
