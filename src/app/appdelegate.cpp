@@ -24,7 +24,6 @@
 #include "ui/fileicons.h"
 #include "ui/hoverpreview.h"
 #include "ui/hoverpreviewwindow.h"
-#include "ui/shadowimages.h"
 #include "ui/shortcutrecorder.h"
 #include "ui/siteicons.h"
 #include "ui/tileimages.h"
@@ -157,7 +156,6 @@ bool AppDelegate::launch()
                                               : recorder->handleKeyRelease(key.key(), key.modifiers());
     };
     m_panel->engine()->addImageProvider(QLatin1String(FileIconProvider::providerName), new FileIconProvider);
-    m_panel->engine()->addImageProvider(QLatin1String(ShadowImageProvider::providerName), new ShadowImageProvider);
     m_panel->engine()->addImageProvider(QLatin1String(TileImageProvider::providerName), new TileImageProvider);
     if (!m_panel->loadContent({{QStringLiteral("items"), QVariant::fromValue<QObject *>(m_items.get())},
                                {QStringLiteral("panelModel"), QVariant::fromValue<QObject *>(model)},

@@ -1,26 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Brisklet developers
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 // A soft shadow under a rounded shape: fill it over the shape, then move it by `offsetY`.
-// The glow is a pre-blurred picture stretched around the shape.
-BorderImage {
+// Rings of the colour, each a point wider and fainter than the last, fade out over
+// `glowRadius` like a blur would, with nothing but rectangles (no shaders, no textures).
+Item {
     id: shadow
     property real offsetY: 0
     property real shapeRadius: 0
     property real glowRadius: 0
-    property real spread: 0
+    property real spread: 0 // the share of the glow that stays solid
     property color color: "black"
 
-    readonly property int pad: Math.ceil(Math.max(0, shadow.glowRadius) * 2)
-    readonly property int edge: Math.ceil(shadow.shapeRadius) + shadow.pad
+    readonly property int rings: Math.max(1, Math.round(shadow.glowRadius))
+    readonly property real step: shadow.glowRadius / shadow.rings
+    // Stacked, the rings add up to the colour's own alpha over the shape.
+    readonly property real ringAlpha: 1 - Math.pow(1 - shadow.color.a, 1 / shadow.rings)
 
-    anchors.leftMargin: -shadow.pad
-    anchors.rightMargin: -shadow.pad
-    anchors.topMargin: shadow.offsetY - shadow.pad
-    anchors.bottomMargin: -shadow.offsetY - shadow.pad
-    border { left: shadow.edge; right: shadow.edge; top: shadow.edge; bottom: shadow.edge }
-    source: "image://shadows/" + Math.ceil(shadow.shapeRadius) + "/" + shadow.glowRadius + "/" + shadow.spread + "/"
-            + shadow.color.toString().replace("#", "")
-    cache: true
+    anchors.topMargin: shadow.offsetY
+    anchors.bottomMargin: -shadow.offsetY
+
+    Repeater {
+        model: shadow.visible ? shadow.rings : 0
+        Rectangle {
+            required property int index
+            readonly property real reach: shadow.glowRadius * shadow.spread
+                                          + (index + 1) * shadow.step * (1 - shadow.spread)
+            x: -reach
+            y: -reach
+            width: shadow.width + 2 * reach
+            height: shadow.height + 2 * reach
+            radius: shadow.shapeRadius + reach
+            color: Qt.rgba(shadow.color.r, shadow.color.g, shadow.color.b, shadow.ringAlpha)
+        }
+    }
 }

@@ -8,7 +8,6 @@
 #include "modelharness.h"
 #include "ui/clipboardstrip.h"
 #include "ui/fileicons.h"
-#include "ui/shadowimages.h"
 #include "ui/shortcutrecorder.h"
 #include "ui/tileimages.h"
 
@@ -157,7 +156,6 @@ void TestClipboardRow::show()
     m_view = std::make_unique<QQuickView>();
     m_view->engine()->addImageProvider(QLatin1String(FileIconProvider::providerName), new FileIconProvider);
     m_view->engine()->addImageProvider(QLatin1String(TileImageProvider::providerName), new TileImageProvider);
-    m_view->engine()->addImageProvider(QLatin1String(ShadowImageProvider::providerName), new ShadowImageProvider);
     m_view->setInitialProperties({{"items", QVariant::fromValue<QObject *>(m_items.get())},
                                   {"panelModel", QVariant::fromValue<QObject *>(&model)},
                                   {"controller", QVariant::fromValue<QObject *>(m_paste.get())},

@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 // The pictures of the strip: site icons from a service on loopback, and stored
 // pictures cut to the tile.
-#include "ui/shadowimages.h"
 #include "ui/siteicons.h"
 #include "ui/tileimages.h"
 
@@ -83,7 +82,6 @@ private slots:
     void withoutAnEndpointNothingIsAsked();
     void tilePicturesAreCutToTheTile();
     void anUnreadablePictureIsTriedAgain();
-    void shadowsFadeOutwardInTheirColour();
 };
 
 void TestStripImages::domainsComeFromTheLinkOrItsFallback_data()
@@ -186,29 +184,6 @@ void TestStripImages::anUnreadablePictureIsTriedAgain()
     QVERIFY(QFile::remove(path));
     std::unique_ptr<QQuickImageResponse> third(provider.requestImageResponse(id, QSize(136, 74)));
     QCOMPARE(imageOf(third.get()).size(), QSize(136, 74));
-}
-
-void TestStripImages::shadowsFadeOutwardInTheirColour()
-{
-    // A 16-point corner with a 6-point glow, in the accent at 24 %: "16/6/0.1/3d3d7df8".
-    ShadowImageProvider provider;
-    QSize size;
-    const QImage image = provider.requestImage("16/6/0.1/3d3d7df8", &size, {});
-    const int pad = ShadowImageProvider::padding(6);
-    QCOMPARE(pad, 12);
-    QCOMPARE(size, QSize(2 * (16 + pad) + 2, 2 * (16 + pad) + 2));
-    const int middle = size.width() / 2;
-    // Solid under the shape, fading toward the edge, nothing at the very edge.
-    const QColor inside = image.pixelColor(middle, middle);
-    QVERIFY(qAbs(inside.alpha() - 0x3d) <= 1); // the blur rounds down
-    QVERIFY(inside.blue() > inside.red());
-    QVERIFY(image.pixelColor(middle, pad / 2).alpha() < inside.alpha());
-    QVERIFY(image.pixelColor(middle, pad / 2).alpha() > 0);
-    QCOMPARE(image.pixelColor(middle, 0).alpha(), 0);
-    // Round corners: the corner of the picture stays clear where an edge does not.
-    QVERIFY(image.pixelColor(pad, pad).alpha() < image.pixelColor(middle, pad).alpha());
-    // A malformed id draws nothing rather than something wrong.
-    QVERIFY(provider.requestImage("16/6", &size, {}).isNull());
 }
 
 QTEST_MAIN(TestStripImages)
