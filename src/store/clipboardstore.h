@@ -142,9 +142,9 @@ private:
     // Removes the files a row names (image, thumbnail, long text).
     Result<void> removeAssetFiles(const ClipboardItemRecord &record);
     Result<QList<ClipboardItem>> listItems(const char *sql, const std::function<void(sql::Statement &)> &bind);
-    // The search through the trigram index; nullopt when the phrase has too many
-    // candidates for it.
-    Result<std::optional<QList<ClipboardItem>>> searchCandidates(const QString &phrase, const QString &pattern,
+    // The search through the trigram index (`trigrams`: the index query); nullopt when
+    // it has too many candidates for it.
+    Result<std::optional<QList<ClipboardItem>>> searchCandidates(const QString &trigrams, const QString &pattern,
                                                                  int limit);
     // searchItems() for a trimmed, non-blank query, inside a read transaction.
     Result<QList<ClipboardItem>> searchWithin(const QString &trimmed, int limit);

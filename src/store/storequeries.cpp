@@ -38,6 +38,25 @@ QString longestLiteral(const QString &query)
     return longest;
 }
 
+// The index query for rows holding every trigram of `literal`, each quoted so that no
+// character means anything to the query syntax. A long literal asks for a dozen
+// trigrams spread over it: the rows that hold those are few, and LIKE checks them all.
+QString trigramQuery(const QString &literal)
+{
+    constexpr qsizetype mostTerms = 12;
+    const QList<uint> points = literal.toUcs4();
+    const qsizetype count = points.size() - 2;
+    QStringList terms;
+    for (qsizetype i = 0; i < std::min(count, mostTerms); ++i) {
+        const qsizetype at = count <= mostTerms ? i : i * (count - 1) / (mostTerms - 1);
+        QString term = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + at), 3);
+        term = QLatin1Char('"') + term.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        if (!terms.contains(term))
+            terms << term;
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
 } // namespace
 
 Result<QList<ClipboardItem>> ClipboardStore::listItems(const char *sql,
@@ -69,7 +88,7 @@ Result<QList<ClipboardItem>> ClipboardStore::listItems(const char *sql,
     }
 }
 
-Result<std::optional<QList<ClipboardItem>>> ClipboardStore::searchCandidates(const QString &phrase,
+Result<std::optional<QList<ClipboardItem>>> ClipboardStore::searchCandidates(const QString &trigrams,
                                                                              const QString &pattern, int limit)
 {
     const int cap = m_searchTuning.indexedCandidateLimit;
@@ -85,7 +104,7 @@ Result<std::optional<QList<ClipboardItem>>> ClipboardStore::searchCandidates(con
         if (!select)
             return select.error();
         sql::Statement &s = **select;
-        s.bind(1, phrase).bind(2, cap);
+        s.bind(1, trigrams).bind(2, cap);
         qint64 seen = 0;
         for (;;) {
             auto row = s.step();
@@ -171,10 +190,7 @@ Result<QList<ClipboardItem>> ClipboardStore::searchWithin(const QString &trimmed
 
     const QString literal = longestLiteral(trimmed);
     if (literal.toUcs4().size() >= minimumIndexedLength) {
-        // The trigram index takes the literal as one quoted phrase: a substring match.
-        const QString phrase =
-            QLatin1Char('"') + QString(literal).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        auto found = searchCandidates(phrase, pattern, limit);
+        auto found = searchCandidates(trigramQuery(literal), pattern, limit);
         if (!found || found->has_value())
             return found ? std::move(**found) : Result<QList<ClipboardItem>>(found.error());
     }

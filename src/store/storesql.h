@@ -57,7 +57,7 @@ inline constexpr const char *searchScan = "SELECT *\nFROM clipboard_items NOT IN
 inline constexpr const char *recentScan =
     "SELECT *\nFROM clipboard_items NOT INDEXED\nWHERE is_deleted = 0\n" BRISKLET_LIST_ORDER "LIMIT ?1";
 
-// The rows whose searched columns hold the literal text (the trigram index, phrase ?1,
+// The rows whose searched columns hold the literal text (the trigram index, query ?1,
 // at most ?2 candidates), with their list-order keys: the caller sorts them (a few
 // thousand small records sort faster in memory than in SQLite's sorter) and fetches
 // the rows one by one until the page is full. Cleared rows come along (the caller skips

@@ -49,7 +49,8 @@ QList<QVariantList> RawDatabase::rows(const QString &sql, const QVariantList &bi
         else
             sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
     }
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         QVariantList row;
         for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
             switch (sqlite3_column_type(stmt, c)) {
@@ -60,6 +61,9 @@ QList<QVariantList> RawDatabase::rows(const QString &sql, const QVariantList &bi
         }
         result << row;
     }
+    // A statement that fails part way must not read as an empty answer.
+    if (rc != SQLITE_DONE)
+        QTest::qFail(sqlite3_errmsg(m_db), __FILE__, __LINE__);
     sqlite3_finalize(stmt);
     return result;
 }

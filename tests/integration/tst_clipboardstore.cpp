@@ -193,15 +193,20 @@ void TestClipboardStore::databaseWithoutSearchIndexGainsItOnOpen()
                 "DROP INDEX idx_clipboard_list; DROP INDEX idx_clipboard_image_path; "
                 "DROP INDEX idx_clipboard_thumbnail_path; "
                 "DELETE FROM migration_ledger WHERE identifier IN "
-                "('v5_index_listing_and_search', 'v6_list_newest_first_within_a_second'); "
+                "('v5_index_listing_and_search', 'v6_list_newest_first_within_a_second', "
+                "'v8_smaller_search_index'); "
                 "INSERT INTO clipboard_items (id, created_at, type, text_content, content_hash) "
                 "VALUES ('old', 1, 'text', 'Quarterly Figures', 'h')");
     }
     auto &store = fixture.open();
     RawDatabase db(fixture.databasePath());
-    QCOMPARE(db.column("SELECT identifier FROM migration_ledger ORDER BY rowid").size(), 7);
+    QCOMPARE(db.column("SELECT identifier FROM migration_ledger ORDER BY rowid").size(), 8);
     QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_schema WHERE name = 'idx_clipboard_list_order'").toInt(), 0);
-    QCOMPARE(db.scalar("SELECT count(*) FROM clipboard_search WHERE clipboard_search MATCH '\"figures\"'"),
+    // The index knows which rows hold a trigram, not where: positions are not kept.
+    QVERIFY(db.scalar("SELECT sql FROM sqlite_schema WHERE name = 'clipboard_search'")
+                .toString()
+                .contains("detail = none"));
+    QCOMPARE(db.scalar("SELECT count(*) FROM clipboard_search WHERE clipboard_search MATCH '\"fig\" AND \"res\"'"),
              QVariant(qint64(1)));
     QCOMPARE(ids(store.searchItems("quarterly", 100).value()), QStringList{"old"});
 }

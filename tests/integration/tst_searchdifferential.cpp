@@ -111,6 +111,12 @@ void TestSearchDifferential::initTestCase()
             const int from = random.bounded(t.size());
             m_queries << t.mid(from, random.bounded(1, 9));
         }
+        // Long literals: the index is asked for a dozen trigrams spread over them.
+        if (i % 61 == 0 && text.isValid() && text.toString().size() > 30) {
+            const QString t = text.toString();
+            const int from = random.bounded(t.size() - 30);
+            m_queries << t.mid(from, random.bounded(15, 31));
+        }
     }
     db.exec("COMMIT");
     // Writes through the store after the fact must keep the search index in step.

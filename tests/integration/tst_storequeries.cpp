@@ -223,7 +223,8 @@ void TestStoreQueries::clearedContentIsGoneFromTheFile()
         store.clearItems(keepingPinned).value();
         {
             RawDatabase db(fixture.databasePath());
-            for (const char *word : {"battery", "hunter2"})
+            // One trigram of each ("bat", "hun"): the index answers single trigrams.
+            for (const char *word : {"bat", "hun"})
                 QCOMPARE(db.scalar(QString("SELECT count(*) FROM clipboard_search WHERE clipboard_search MATCH "
                                            "'\"%1\"'")
                                        .arg(word))
