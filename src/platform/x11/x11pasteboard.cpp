@@ -55,6 +55,7 @@ qint64 X11Pasteboard::write(QMimeData *data, ClipboardSnapshot written)
 {
     QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
     m_snapshot = std::move(written);
+    announceOwnChange();
     return ++m_changeCount;
 }
 
@@ -62,7 +63,15 @@ qint64 X11Pasteboard::clear()
 {
     QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
     m_snapshot = {};
+    announceOwnChange();
     return ++m_changeCount;
+}
+
+// Our own writes move the count too, and are announced like any change, once the
+// writer has heard which count is its own: on the next turn of the event loop.
+void X11Pasteboard::announceOwnChange()
+{
+    QMetaObject::invokeMethod(this, &Pasteboard::contentChanged, Qt::QueuedConnection);
 }
 
 qint64 X11Pasteboard::writeString(const QString &text)

@@ -43,6 +43,7 @@ public:
     qint64 writeImage(const QImage &image) override;
 
 private:
+    void announceOwnChange();
     void publish(ClipboardSnapshot snapshot);
     qint64 write(QMimeData *data, ClipboardSnapshot written);
 
