@@ -4,12 +4,18 @@
 
 #include <xcb/xcb.h>
 
+#include <malloc.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
 
 namespace brisklet::x11 {
+
+namespace {
+constexpr qsizetype largeContentBytes = 1024 * 1024;
+} // namespace
 
 X11Pasteboard::X11Pasteboard(QObject *parent) : Pasteboard(parent)
 {
@@ -43,7 +49,14 @@ void X11Pasteboard::publish(ClipboardSnapshot snapshot)
 
 void X11Pasteboard::releaseContent()
 {
+    const qsizetype held = m_snapshot.image.sizeInBytes() + m_snapshot.imagePNG.size() +
+                           (m_snapshot.text ? m_snapshot.text->size() * 2 : 0);
     m_snapshot = {};
+    // A screenshot passes through several buffers of tens of megabytes (the transfer,
+    // the decoded picture, its encodings); once they are freed, the allocator is asked
+    // to give the memory back instead of keeping it for a next time that may not come.
+    if (held > largeContentBytes)
+        malloc_trim(0);
 }
 
 void X11Pasteboard::setContentLimit(qint64 bytes)
