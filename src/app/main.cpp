@@ -18,6 +18,22 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb"); // the clipboard, pointer and input back ends are X11's
+
+    QString command;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--show") == 0)
+            command = QStringLiteral("briskletShowPanel");
+        else if (qstrcmp(argv[i], "--settings") == 0 && command.isEmpty())
+            command = QStringLiteral("briskletShowSettings");
+    }
+    {
+        // Handing a command to the Brisklet already running needs no display: without
+        // one, a second `brisklet --show` is done in a few milliseconds.
+        QCoreApplication messenger(argc, argv);
+        if (SingleInstance().sendToRunning(command.isEmpty() ? QStringLiteral("briskletPing") : command))
+            return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brisklet"));
     QApplication::setApplicationName(QStringLiteral("Brisklet"));
@@ -25,17 +41,7 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("com.quorvane.brisklet"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QStringList arguments = app.arguments();
-    QString command;
-    if (arguments.contains(QStringLiteral("--show")))
-        command = QStringLiteral("briskletShowPanel");
-    else if (arguments.contains(QStringLiteral("--settings")))
-        command = QStringLiteral("briskletShowSettings");
-
     SingleInstance instance;
-    if (instance.sendToRunning(command.isEmpty() ? QStringLiteral("briskletPing") : command))
-        return 0;
-
     std::unique_ptr<QSettings> settings = openSettings();
     AppDelegate delegate(*settings);
     // Only a Brisklet with its history answers later starts: one that could not open
