@@ -205,6 +205,15 @@ std::vector<Migration> clipboardMigrations(std::function<QDateTime()> clock)
              return db.execute(storesql::textPathIndex);
          }},
         {"v8_smaller_search_index", [](sql::Connection &db) { return db.execute(smallerSearchIndex); }},
+        // Indexes no statement reads any more (the list index and the path indexes
+        // answer every query): each still cost space and a write on every change.
+        {"v9_drop_unread_indexes",
+         [](sql::Connection &db) {
+             return db.execute("DROP INDEX IF EXISTS idx_clipboard_created_at;\n"
+                               "DROP INDEX IF EXISTS idx_clipboard_type;\n"
+                               "DROP INDEX IF EXISTS idx_clipboard_deleted_created;\n"
+                               "DROP INDEX IF EXISTS idx_clipboard_pinned_order;");
+         }},
     };
 }
 

@@ -102,12 +102,11 @@ void TestClipboardStore::freshInstallBuildsTheWholeSchema()
 
     RawDatabase db(url.toLocalFile());
     QCOMPARE(columnsOf(db), allColumns);
+    // The indexes the statements read; the early ones nothing reads are gone.
     QCOMPARE(db.column("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_clipboard%' "
-                       "AND name IN ('idx_clipboard_created_at', 'idx_clipboard_pinned', "
-                       "'idx_clipboard_hash', 'idx_clipboard_type', 'idx_clipboard_deleted_created', "
-                       "'idx_clipboard_pinned_order') ORDER BY name")
-                 .size(),
-             6);
+                       "ORDER BY name"),
+             (QVariantList{"idx_clipboard_hash", "idx_clipboard_image_path", "idx_clipboard_list",
+                           "idx_clipboard_pinned", "idx_clipboard_text_path", "idx_clipboard_thumbnail_path"}));
     const auto versions = db.rows("SELECT version, applied_at FROM schema_migrations ORDER BY version");
     QCOMPARE(versions,
              (QList<QVariantList>{
@@ -200,7 +199,7 @@ void TestClipboardStore::databaseWithoutSearchIndexGainsItOnOpen()
     }
     auto &store = fixture.open();
     RawDatabase db(fixture.databasePath());
-    QCOMPARE(db.column("SELECT identifier FROM migration_ledger ORDER BY rowid").size(), 8);
+    QCOMPARE(db.column("SELECT identifier FROM migration_ledger ORDER BY rowid").size(), 9);
     QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_schema WHERE name = 'idx_clipboard_list_order'").toInt(), 0);
     // The index knows which rows hold a trigram, not where: positions are not kept.
     QVERIFY(db.scalar("SELECT sql FROM sqlite_schema WHERE name = 'clipboard_search'")
