@@ -38,13 +38,27 @@ int serveWithHint(const char *text, bool slowHint)
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
     const xcb_atom_t clipboard = intern(c, "CLIPBOARD");
     const xcb_atom_t targets = intern(c, "TARGETS");
     const xcb_atom_t utf8 = intern(c, "UTF8_STRING");
     const xcb_atom_t hint = intern(c, "x-kde-passwordManagerHint");
-    xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
+    // Like every careful owner, it takes the clipboard at a known server time and
+    // refuses requests made before it: those were meant for the previous owner.
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(c);
+    xcb_timestamp_t since = XCB_CURRENT_TIME;
+    while (since == XCB_CURRENT_TIME) {
+        xcb_generic_event_t *event = xcb_wait_for_event(c);
+        if (!event)
+            return 1;
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
+            since = reinterpret_cast<xcb_property_notify_event_t *>(event)->time;
+        free(event);
+    }
+    xcb_set_selection_owner(c, window, clipboard, since);
     xcb_flush(c);
     std::printf("owning\n");
     std::fflush(stdout);
@@ -53,7 +67,10 @@ int serveWithHint(const char *text, bool slowHint)
             const auto *request = reinterpret_cast<xcb_selection_request_event_t *>(event);
             xcb_atom_t property = request->property;
             const char *name = "other";
-            if (request->target == targets) {
+            if (request->time != XCB_CURRENT_TIME && request->time < since) {
+                property = XCB_NONE;
+                name = "stale request";
+            } else if (request->target == targets) {
                 const xcb_atom_t offered[] = {targets, utf8, hint};
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32, 3,
                                     offered);

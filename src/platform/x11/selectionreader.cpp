@@ -214,8 +214,9 @@ private:
         qCDebug(lcSelection) << "owner change: event owner" << change.owner << "current owner" << owner;
         if (owner == XCB_NONE || m_owner.isOwnWindow(owner))
             return; // an owner that left holds no content; our own writes are known
-        // The event's time only belongs to the owner it named.
-        m_time = owner == change.owner ? change.time : XCB_CURRENT_TIME;
+        if (owner != change.owner && change.time != XCB_CURRENT_TIME)
+            return; // replaced since: the newer owner's notice follows, with its own time
+        m_time = change.time;
         m_deadline = Clock::now() + totalTimeout;
         m_tooLarge = false;
 
