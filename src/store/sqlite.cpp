@@ -160,6 +160,11 @@ void Connection::setInstructionBudget(int instructions)
         m_db, interval, [](void *self) -> int { return --static_cast<Connection *>(self)->m_budgetChecks <= 0; }, this);
 }
 
+void Connection::setTriggersEnabled(bool enabled)
+{
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled ? 1 : 0, nullptr);
+}
+
 bool Connection::isInterruption(const StoreError &error)
 {
     return error.domain == StoreError::Domain::sqlite && (error.sqliteCode & 0xff) == SQLITE_INTERRUPT;

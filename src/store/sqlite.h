@@ -100,6 +100,10 @@ public:
     void setInstructionBudget(int instructions);
     static bool isInterruption(const StoreError &error);
 
+    // Triggers off for a bulk change whose derived tables are rebuilt after it, and
+    // back on; statements prepared meanwhile are prepared again.
+    void setTriggersEnabled(bool enabled);
+
     StoreError lastError() const;
     StoreError errorFor(int code) const;
     sqlite3 *handle() const { return m_db; }

@@ -257,6 +257,15 @@ Result<void> ClipboardStore::clearItems(bool keepingPinned)
     if (!transaction)
         return transaction.error();
 
+    const auto leaving = count(keepingPinned ? storesql::countLiveUnpinned : storesql::countLive);
+    if (!leaving)
+        return leaving.error();
+    BRISKLET_TRY(changeSearchedRows(*leaving, [&] { return clearRows(keepingPinned); }));
+    return transaction->commit();
+}
+
+Result<void> ClipboardStore::clearRows(bool keepingPinned)
+{
     QList<ClipboardItemRecord> records;
     {
         // Only rows that name files need more than the closing UPDATE: reading the
@@ -286,13 +295,10 @@ Result<void> ClipboardStore::clearItems(bool keepingPinned)
         record.fileURLsJSON.reset();
         BRISKLET_TRY(updateRecord(record));
     }
-    if (keepingPinned) {
-        BRISKLET_TRY(m_db->execute(storesql::clearUnpinned));
-    } else {
-        BRISKLET_TRY(m_db->execute(storesql::clearAll));
-        BRISKLET_TRY(m_db->execute(storesql::clearAllPinnedLeftovers));
-    }
-    return transaction->commit();
+    if (keepingPinned)
+        return m_db->execute(storesql::clearUnpinned);
+    BRISKLET_TRY(m_db->execute(storesql::clearAll));
+    return m_db->execute(storesql::clearAllPinnedLeftovers);
 }
 
 Result<void> ClipboardStore::deleteUnpinnedItems(qint64 cutoff)
@@ -316,12 +322,47 @@ Result<void> ClipboardStore::deleteUnpinnedItems(qint64 cutoff)
             BRISKLET_TRY(removeAssetFiles(record));
         }
     }
-    auto remove = m_db->prepare(storesql::deleteAged);
-    if (!remove)
-        return remove.error();
-    remove->bind(1, cutoff);
-    BRISKLET_TRY(remove->run());
+    const auto leaving = count(storesql::countAged, cutoff);
+    if (!leaving)
+        return leaving.error();
+    BRISKLET_TRY(changeSearchedRows(*leaving, [&]() -> Result<void> {
+        auto remove = m_db->prepare(storesql::deleteAged);
+        if (!remove)
+            return remove.error();
+        remove->bind(1, cutoff);
+        return remove->run();
+    }));
     return transaction->commit();
+}
+
+Result<qint64> ClipboardStore::count(const char *sql, std::optional<qint64> cutoff)
+{
+    auto select = m_db->prepare(sql);
+    if (!select)
+        return select.error();
+    if (cutoff)
+        select->bind(1, *cutoff);
+    auto row = select->step();
+    if (!row)
+        return row.error();
+    return *row ? select->int64(0) : 0;
+}
+
+Result<void> ClipboardStore::changeSearchedRows(qint64 leaving, const std::function<Result<void>()> &change)
+{
+    // Each row that leaves the index costs as much as making the index entry of a row
+    // that stays: past half of the rows, making it again is the cheaper way.
+    const auto all = count(storesql::countAll);
+    if (!all)
+        return all.error();
+    if (leaving <= *all - leaving)
+        return change();
+    m_db->setTriggersEnabled(false);
+    const Result<void> changed = change();
+    m_db->setTriggersEnabled(true);
+    if (!changed)
+        return changed; // the transaction rolls back: the index stays as it was
+    return m_db->execute(storesql::rebuildSearch);
 }
 
 Result<QSet<QString>> ClipboardStore::referencedPaths(const char *sql)

@@ -112,6 +112,14 @@ inline constexpr const char *clearAll =
     "SET is_deleted = 1, is_pinned = 0, pinned_at = NULL, " BRISKLET_FORGET_CONTENT "\nWHERE is_deleted = 0";
 // A cleared row pinned afterwards (pinning reaches cleared rows) loses its pin in a
 // full clear as well.
+// How many live rows a clear reaches, and how many rows the search index holds.
+inline constexpr const char *countLive =
+    "SELECT count(*) FROM clipboard_items INDEXED BY idx_clipboard_list WHERE is_deleted = 0";
+inline constexpr const char *countLiveUnpinned =
+    "SELECT count(*) FROM clipboard_items INDEXED BY idx_clipboard_list WHERE is_deleted = 0 AND is_pinned = 0";
+inline constexpr const char *countAll = "SELECT count(*) FROM clipboard_items";
+// The search index made again from the rows as they are.
+inline constexpr const char *rebuildSearch = "INSERT INTO clipboard_search (clipboard_search) VALUES ('rebuild')";
 inline constexpr const char *clearAllPinnedLeftovers = "UPDATE clipboard_items INDEXED BY idx_clipboard_pinned\n"
                                                        "SET is_pinned = 0, pinned_at = NULL\nWHERE is_pinned = 1";
 inline constexpr const char *clearUnpinned =
@@ -123,6 +131,8 @@ inline constexpr const char *clearUnpinned =
 inline constexpr const char *agedFiles =
     "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_pinned\nWHERE is_pinned = 0\n  AND created_at < ?1"
     "\n  AND (image_path IS NOT NULL OR thumbnail_path IS NOT NULL OR text_path IS NOT NULL)";
+inline constexpr const char *countAged =
+    "SELECT count(*) FROM clipboard_items INDEXED BY idx_clipboard_pinned\nWHERE is_pinned = 0\n  AND created_at < ?1";
 inline constexpr const char *deleteAged =
     "DELETE FROM clipboard_items INDEXED BY idx_clipboard_pinned\nWHERE is_pinned = 0\n  AND created_at < ?1";
 

@@ -128,10 +128,15 @@ void TestSearchDifferential::initTestCase()
             .value();
         store.setItemPinned(id, i % 2, QDateTime::fromSecsSinceEpoch(random.bounded(700))).value();
     }
+    // Clearing most rows makes the index again; removing a few afterwards goes row by
+    // row through entries that the remade index must hold exactly.
+    const QString checkIndex = "INSERT INTO clipboard_search (clipboard_search, rank) VALUES ('integrity-check', 1)";
     store.clearItems(true).value();
+    db.exec(checkIndex);
     for (int i = 0; i < 400; ++i)
         store.insertItem(textItem(QString("n%1").arg(i), randomText(random), random.bounded(500, 900))).value();
     store.deleteUnpinnedItems(40).value();
+    db.exec(checkIndex);
 
     m_queries << fragments << "É"
               << "é"
