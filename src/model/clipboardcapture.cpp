@@ -112,7 +112,7 @@ void ClipboardCapture::captureNow()
     if (!snapshot || !snapshot->item)
         return;
     if (!snapshot->longText) {
-        m_waiting.push_back({std::move(snapshot->item)});
+        m_waiting.push_back({.item = std::move(snapshot->item), .changeCount = m_changeCount});
         if (m_waiting.size() == 1)
             storeWaiting();
         return;
@@ -131,6 +131,7 @@ void ClipboardCapture::captureNow()
         });
     Waiting waiting;
     waiting.preparing = prepare->get_future().share();
+    waiting.changeCount = m_changeCount;
     m_waiting.push_back(std::move(waiting));
     m_workers.start([this, prepare] {
         (*prepare)();
@@ -169,14 +170,36 @@ void ClipboardCapture::storeWaiting()
             return;
         }
         const NewClipboardItem item = std::move(*next.item);
+        const Waiting stored = std::move(next);
         m_waiting.pop_front();
         if (!inserted) {
             fail(tr("A copy could not be stored: %1").arg(inserted.error().description()));
             discardFiles(item);
             continue;
         }
+        keepAlive(stored, *inserted);
         emit captured(*inserted);
     }
+}
+
+void ClipboardCapture::keepAlive(const Waiting &stored, const ClipboardItem &item)
+{
+    if (!m_settings.keepClipboardAlive())
+        return;
+    // What is served is what the history holds, read from its files when asked for.
+    KeptContent content;
+    if (item.type == ClipboardItemType::file) {
+        content.fileURLs = item.fileURLs;
+    } else if (item.type == ClipboardItemType::image) {
+        if (const auto image = m_store.assetFileURL(item.imagePath))
+            content.imageFile = image->toLocalFile();
+    } else if (item.textPath) {
+        if (const auto text = m_store.assetFileURL(item.textPath))
+            content.textFile = text->toLocalFile();
+    } else {
+        content.text = item.textContent;
+    }
+    m_pasteboard.keepAlive(stored.changeCount, std::move(content));
 }
 
 void ClipboardCapture::fail(const QString &reason)

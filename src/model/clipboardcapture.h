@@ -115,7 +115,9 @@ private:
         // A long text's item, until its worker is done.
         std::shared_future<Prepared> preparing{};
         int attempts = 0;
+        qint64 changeCount = 0; // the clipboard change it was read from
     };
+    void keepAlive(const Waiting &stored, const ClipboardItem &item);
     void storeWaiting();
     void discardFiles(const NewClipboardItem &item);
     std::deque<Waiting> m_waiting; // in the order they were copied

@@ -102,6 +102,7 @@ PanelSettings::PanelSettings(QSettings &settings)
     , m_usesTwoRowClipboardLayout(loadBool(settings, settingskeys::usesTwoRowClipboardLayout, false))
     , m_showDockIcon(loadBool(settings, settingskeys::showDockIcon, true))
     , m_maximumItemBytes(loadMaximumItemBytes(settings))
+    , m_keepClipboardAlive(loadBool(settings, settingskeys::keepClipboardAlive, true))
 {
 }
 

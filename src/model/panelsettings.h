@@ -42,6 +42,7 @@ inline constexpr const char *usesTwoRowClipboardLayout = "settings.usesTwoRowCli
 inline constexpr const char *showDockIcon = "settings.showDockIcon";
 // Not on the settings page: the configuration file only.
 inline constexpr const char *maximumItemSizeMB = "settings.maximumItemSizeMB";
+inline constexpr const char *keepClipboardAlive = "settings.keepClipboardAlive";
 } // namespace settingskeys
 
 // A stored Bool, or `fallback` when the key is missing or holds anything else.
@@ -70,6 +71,9 @@ public:
     // The largest copy kept, in bytes (the configuration file's megabytes, 64 by
     // default, at least 1): one copy must not fill memory or the disk.
     qint64 maximumItemBytes() const { return m_maximumItemBytes; }
+    // Whether the last copy is served from the history once the application that
+    // copied it exits (configuration file only).
+    bool keepClipboardAlive() const { return m_keepClipboardAlive; }
 
 private:
     template <typename T> bool update(T &field, T value, const char *key, const QVariant &persisted);
@@ -81,6 +85,7 @@ private:
     bool m_usesTwoRowClipboardLayout;
     bool m_showDockIcon;
     qint64 m_maximumItemBytes;
+    bool m_keepClipboardAlive;
 };
 
 } // namespace brisklet

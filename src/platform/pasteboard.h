@@ -14,6 +14,16 @@
 
 namespace brisklet {
 
+// A change's content as the history keeps it, for a back end that can serve it again
+// once the application that copied it is gone: the text itself or the file that holds
+// a long one (UTF-8), the file references, or the image's PNG file.
+struct KeptContent {
+    std::optional<QString> text;
+    QString textFile;
+    QList<QUrl> fileURLs;
+    QString imageFile;
+};
+
 // The system clipboard as capture and paste see it: a change counter and the
 // content of the latest change, read without ever waiting on another application.
 class Pasteboard : public QObject {
@@ -53,6 +63,14 @@ public:
     // Content larger than this many bytes in any one format is not read: the transfer
     // stops there and the change is skipped (logged). Zero means no limit of our own.
     virtual void setContentLimit(qint64 bytes) { Q_UNUSED(bytes); }
+    // Change `changeCount` is stored as `content`: where the clipboard empties when the
+    // application that copied exits, a back end serves it from there. Never called for
+    // a secret; ignored once a newer change came.
+    virtual void keepAlive(qint64 changeCount, KeptContent content)
+    {
+        Q_UNUSED(changeCount);
+        Q_UNUSED(content);
+    }
 
     // Each write replaces the content and returns the change count it produced.
     virtual qint64 clear() = 0;

@@ -6,9 +6,12 @@
 //   clipboard_owner slow-hint TEXT   offers TEXT and a password manager's hint, and
 //                                    answers the hint only after 1.5 s
 //   clipboard_owner refused-hint TEXT   offers TEXT and the hint, and refuses the hint
+//   clipboard_owner marked-secret TEXT   offers TEXT and the hint "secret", at once
+//   clipboard_owner clears TEXT   offers TEXT, and clears the clipboard (owner None) for
+//                                 each line on its standard input, printing "cleared"
 //   clipboard_owner storm N       sets the clipboard to "storm 1" ... "storm N", 100 times a
 //                                 second, then to "storm over", and prints "over"
-// Prints "owning" once it owns the clipboard, then runs until killed; the hint modes
+// Prints "owning" once it owns the clipboard, then runs until killed; the serving modes
 // also print "served <target>" or "refused <target>" for every request they answer.
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -33,8 +37,11 @@ xcb_atom_t intern(xcb_connection_t *c, const char *name)
 }
 
 // An owner written on bare XCB, so that it can answer late or refuse.
-int serveWithHint(const char *text, bool slowHint)
+enum class Serving { slowHint, refusedHint, secret, clearsOnInput };
+
+int serve(const char *text, Serving mode)
 {
+    const bool slowHint = mode == Serving::slowHint;
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t window = xcb_generate_id(c);
@@ -62,7 +69,25 @@ int serveWithHint(const char *text, bool slowHint)
     xcb_flush(c);
     std::printf("owning\n");
     std::fflush(stdout);
-    while (xcb_generic_event_t *event = xcb_wait_for_event(c)) {
+    for (;;) {
+        // A line on standard input clears the clipboard (owner None) while running on.
+        pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        xcb_generic_event_t *event = xcb_poll_for_event(c);
+        if (!event && xcb_connection_has_error(c))
+            return 1;
+        if (!event) {
+            poll(fds, mode == Serving::clearsOnInput ? 2 : 1, -1);
+            if (fds[1].revents) {
+                char line[64];
+                if (!fgets(line, sizeof line, stdin))
+                    return 0;
+                xcb_set_selection_owner(c, XCB_NONE, clipboard, XCB_CURRENT_TIME);
+                xcb_flush(c);
+                std::printf("cleared\n");
+                std::fflush(stdout);
+            }
+            continue;
+        }
         if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
             const auto *request = reinterpret_cast<xcb_selection_request_event_t *>(event);
             xcb_atom_t property = request->property;
@@ -72,15 +97,16 @@ int serveWithHint(const char *text, bool slowHint)
                 name = "stale request";
             } else if (request->target == targets) {
                 const xcb_atom_t offered[] = {targets, utf8, hint};
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32, 3,
-                                    offered);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32,
+                                    mode == Serving::clearsOnInput ? 2 : 3, offered);
                 name = "TARGETS";
             } else if (request->target == utf8) {
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, utf8, 8,
                                     uint32_t(strlen(text)), text);
                 name = "UTF8_STRING";
-            } else if (request->target == hint && slowHint) {
-                usleep(1500 * 1000);
+            } else if (request->target == hint && (slowHint || mode == Serving::secret)) {
+                if (slowHint)
+                    usleep(1500 * 1000);
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_STRING, 8, 6,
                                     "secret");
                 name = "x-kde-passwordManagerHint";
@@ -109,8 +135,14 @@ int serveWithHint(const char *text, bool slowHint)
 
 int main(int argc, char **argv)
 {
-    if (argc >= 3 && (qstrcmp(argv[1], "slow-hint") == 0 || qstrcmp(argv[1], "refused-hint") == 0))
-        return serveWithHint(argv[2], qstrcmp(argv[1], "slow-hint") == 0);
+    if (argc >= 3 && qstrcmp(argv[1], "slow-hint") == 0)
+        return serve(argv[2], Serving::slowHint);
+    if (argc >= 3 && qstrcmp(argv[1], "refused-hint") == 0)
+        return serve(argv[2], Serving::refusedHint);
+    if (argc >= 3 && qstrcmp(argv[1], "marked-secret") == 0)
+        return serve(argv[2], Serving::secret);
+    if (argc >= 3 && qstrcmp(argv[1], "clears") == 0)
+        return serve(argv[2], Serving::clearsOnInput);
     if (argc >= 2 && qstrcmp(argv[1], "silent") == 0) {
         xcb_connection_t *c = xcb_connect(nullptr, nullptr);
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;

@@ -59,8 +59,17 @@ private slots:
     void unreadableSecretHintKeepsTheTextOut_data();
     void unreadableSecretHintKeepsTheTextOut();
     void largeCopiesLeaveTheEventLoopFree();
+    void contentOutlivesItsOwner_data();
+    void contentOutlivesItsOwner();
+    void nothingIsRevivedThatWasMeantToGo_data();
+    void nothingIsRevivedThatWasMeantToGo();
 
 private:
+    // What the clipboard serves now for `target` (empty when nobody serves it).
+    QByteArray paste(const QByteArray &target) const
+    {
+        return m_session->output("xclip", {"-o", "-selection", "clipboard", "-t", QString::fromLatin1(target)});
+    }
     // The longest pause between the program's heartbeats in its output from `from` on.
     qint64 longestHeartbeatGap(qsizetype from, int *ticks) const;
     void copy(const QByteArray &target, const QByteArray &data);
@@ -440,6 +449,106 @@ void TestCaptureEndToEnd::largeCopiesLeaveTheEventLoopFree()
     copy("UTF8_STRING", "kept after the skipped one");
     QVERIFY(waitForCaptures(afterSkip + 1));
     QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE text_content LIKE 'zzz%'")[0][0].toInt(), 0);
+}
+
+void TestCaptureEndToEnd::contentOutlivesItsOwner_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("otherTarget"); // a further format served, and its bytes
+    QTest::addColumn<QByteArray>("otherData");
+    const QByteArray file = QUrl::fromLocalFile(m_files.filePath("kept report.txt")).toEncoded();
+    QTest::newRow("text") << QByteArray("UTF8_STRING") << QByteArray("kept after its owner exited, ünïcode")
+                          << QByteArray("STRING")
+                          << QByteArray("kept after its owner exited, \xfcn\xef"
+                                        "code");
+    QTest::newRow("file list") << QByteArray("text/uri-list") << file + "\r\n"
+                               << QByteArray("x-special/gnome-copied-files") << "copy\n" + file;
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    QTest::newRow("image") << QByteArray("image/png") << png << QByteArray() << QByteArray();
+}
+
+void TestCaptureEndToEnd::contentOutlivesItsOwner()
+{
+    // The application that copied exits: its content is served from the history, as it
+    // was stored, and our taking of the clipboard is not a new copy.
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, otherTarget);
+    QFETCH(QByteArray, otherData);
+    QFile source(m_files.filePath("source"));
+    QVERIFY(source.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    source.write(data);
+    source.close();
+    const int before = captures();
+    QProcess &owner =
+        m_session->start("xclip", {"-selection", "clipboard", "-quiet", "-t", target, "-i", source.fileName()});
+    QVERIFY(waitForCaptures(before + 1));
+    owner.terminate();
+    QVERIFY(owner.waitForFinished(5000));
+
+    QByteArray expected = data;
+    if (target == "image/png") {
+        // The picture as the history stored it, byte for byte.
+        const auto stored = rows("SELECT image_path FROM clipboard_items WHERE type = 'image' ORDER BY rowid DESC");
+        QVERIFY(!stored.isEmpty());
+        QFile file(m_data.filePath(stored[0][0].toString()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        expected = file.readAll();
+        QCOMPARE(QImage::fromData(expected).convertToFormat(QImage::Format_RGB32), QImage::fromData(data));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(paste(target), expected, 5000);
+    if (!otherTarget.isEmpty())
+        QCOMPARE(paste(otherTarget), otherData);
+    QVERIFY(paste("TARGETS").contains(target));
+
+    // The next copy takes the clipboard from us at once and is captured as usual.
+    const int served = captures();
+    QCOMPARE(served, before + 1);
+    copy("UTF8_STRING", "a copy after the kept one");
+    QVERIFY(waitForCaptures(served + 1));
+    QCOMPARE(captures(), served + 1);
+    QCOMPARE(paste("UTF8_STRING"), QByteArray("a copy after the kept one"));
+}
+
+void TestCaptureEndToEnd::nothingIsRevivedThatWasMeantToGo_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("a secret's owner exits") << "marked-secret";
+    QTest::newRow("the owner clears it and runs on") << "clears";
+}
+
+void TestCaptureEndToEnd::nothingIsRevivedThatWasMeantToGo()
+{
+    QFETCH(QString, mode);
+    // A text nobody else has copied: any earlier owner's content is ours to serve.
+    copy("UTF8_STRING", "the copy before");
+    const int before = captures();
+    QProcess &owner = m_session->start(CLIPBOARD_OWNER_BINARY, {mode, "meant-to-go " + mode});
+    QByteArray said;
+    connect(&owner, &QProcess::readyReadStandardOutput, this, [&] { said += owner.readAllStandardOutput(); });
+    if (mode == "clears") {
+        QVERIFY(waitForCaptures(before + 1));
+        owner.write("clear\n");
+        QVERIFY(QTest::qWaitFor([&] { return said.contains("cleared"); }, 5000));
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return said.contains("served x-kde-passwordManagerHint"); }, 5000));
+        owner.terminate();
+        QVERIFY(owner.waitForFinished(5000));
+    }
+    // Serving starts within milliseconds where it is due: a second of nothing is enough.
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(paste("UTF8_STRING"), QByteArray());
+        QTest::qWait(200);
+    }
+    owner.disconnect(this);
+    QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE text_content LIKE 'meant-to-go marked%'")[0][0].toInt(),
+             0);
 }
 
 QTEST_GUILESS_MAIN(TestCaptureEndToEnd)

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "selectionreader.h"
 
+#include "selectionserver.h"
 #include "xcbsupport.h"
 
 #include "platform/imageencoding.h"
@@ -93,6 +94,7 @@ public:
                           XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
         m_clipboard = m_x.atom("CLIPBOARD");
         m_property = m_x.atom("BRISKLET_SELECTION");
+        m_server.emplace(m_x, m_window, m_clipboard);
         xcb_xfixes_select_selection_input(c, m_window, m_clipboard,
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                               XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
@@ -102,13 +104,15 @@ public:
             xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboard), nullptr));
         if (owner && owner->owner != XCB_NONE)
             m_pendingOwner = OwnerChange{owner->owner, XCB_CURRENT_TIME};
+        m_knownOwner = owner ? owner->owner : xcb_window_t(XCB_NONE);
         xcb_flush(c);
         return true;
     }
 
-    void run(int wakeFd)
+    void run(int wakeFd, int keepFd)
     {
         m_wakeFd = wakeFd;
+        m_keepFd = keepFd;
         while (!m_stopping) {
             if (m_pendingOwner) {
                 if (inStorm() && !settled())
@@ -153,16 +157,28 @@ private:
         xcb_connection_t *c = m_x.get();
         if (dispatchQueued())
             return true;
-        pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        pollfd fds[3] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {m_wakeFd, POLLIN, 0}, {m_keepFd, POLLIN, 0}};
+        // A transfer we serve gives up on a requestor that stopped reading.
+        const std::optional<Clock::time_point> transferDeadline = m_server->nextDeadline();
+        if (transferDeadline && (!deadline || *transferDeadline < *deadline))
+            deadline = transferDeadline;
         int timeout = -1;
         if (deadline) // rounded up: a wait of less than a millisecond must not become a spin
             timeout = int(
                 std::max<qint64>(0, std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count()));
-        if (::poll(fds, 2, timeout) <= 0)
+        const int ready = ::poll(fds, 3, timeout);
+        if (transferDeadline && Clock::now() >= *transferDeadline)
+            m_server->expireTransfers();
+        if (ready <= 0)
             return false;
         if (fds[1].revents) {
             m_stopping = true;
             return false;
+        }
+        if (fds[2].revents) {
+            uint64_t count = 0;
+            (void)!::read(m_keepFd, &count, sizeof count);
+            takeKeepRequest();
         }
         if (xcb_connection_has_error(c)) {
             m_stopping = true;
@@ -179,9 +195,15 @@ private:
             const uint8_t type = event->response_type & 0x7f;
             if (type == m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
                 const auto *notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t *>(event.get());
+                if (!ownerChanged(*notify))
+                    continue; // we took the clipboard: nothing new to read
                 m_pendingOwner = OwnerChange{notify->owner, notify->selection_timestamp};
                 m_recentChanges.push_back(Clock::now());
                 ++m_changeCount;
+            } else if (type == XCB_SELECTION_REQUEST) {
+                m_server->handleRequest(*reinterpret_cast<xcb_selection_request_event_t *>(event.get()));
+            } else if (type == XCB_SELECTION_CLEAR) {
+                m_server->release();
             } else if (type == XCB_SELECTION_NOTIFY) {
                 // Only the answer to the request we are waiting for: an abandoned
                 // request's late answer must not stand in for it.
@@ -191,11 +213,68 @@ private:
                     m_selectionNotify.reset(reinterpret_cast<xcb_selection_notify_event_t *>(event.release()));
             } else if (type == XCB_PROPERTY_NOTIFY) {
                 const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(event.get());
-                if (notify->atom == m_property && notify->state == XCB_PROPERTY_NEW_VALUE)
+                if (notify->window != m_window)
+                    m_server->handlePropertyNotify(*notify);
+                else if (notify->atom == m_property && notify->state == XCB_PROPERTY_NEW_VALUE)
                     m_propertyArrived = true;
             }
         }
         return any;
+    }
+
+    // Follows the owner for keeping content alive; false for our own taking of the
+    // clipboard, which is not a change to read.
+    bool ownerChanged(const xcb_xfixes_selection_notify_event_t &notify)
+    {
+        if (notify.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER) {
+            m_knownOwner = notify.owner;
+            if (notify.owner == m_window)
+                return false;
+            // Someone else holds the clipboard now, or nobody: an owner that clears it
+            // while running (as password managers do) wants its content gone.
+            m_server->release();
+            forgetKept();
+            return true;
+        }
+        // The owner's window was destroyed or its client closed, taking the content
+        // with it: the content we read from that owner and stored is served from here.
+        if (m_knownOwner != XCB_NONE && m_knownOwner == m_lastOwner) {
+            m_ownerGone = true;
+            m_goneTime = notify.timestamp;
+            reviveIfReady();
+        }
+        m_knownOwner = XCB_NONE;
+        return true;
+    }
+
+    void forgetKept()
+    {
+        m_kept.reset();
+        m_lastOwner = XCB_NONE;
+        m_lastSerial = 0;
+        m_ownerGone = false;
+    }
+
+    void takeKeepRequest()
+    {
+        std::optional<std::pair<std::uint64_t, KeptContent>> request;
+        {
+            const std::lock_guard lock(m_owner.m_keepLock);
+            request = std::exchange(m_owner.m_keepRequest, std::nullopt);
+        }
+        if (!request || request->first == 0 || request->first != m_lastSerial)
+            return; // a newer change came meanwhile
+        m_kept = std::move(request->second);
+        reviveIfReady();
+    }
+
+    void reviveIfReady()
+    {
+        if (!m_ownerGone || !m_kept)
+            return;
+        m_ownerGone = false;
+        if (m_server->take(m_goneTime, *m_kept))
+            qCDebug(lcSelection) << "serving the content its owner left behind";
     }
 
     // Who owns the clipboard now: events can arrive in an order that names an owner
@@ -212,7 +291,7 @@ private:
     {
         const xcb_window_t owner = currentOwner();
         qCDebug(lcSelection) << "owner change: event owner" << change.owner << "current owner" << owner;
-        if (owner == XCB_NONE || m_owner.isOwnWindow(owner))
+        if (owner == XCB_NONE || owner == m_window || m_owner.isOwnWindow(owner))
             return; // an owner that left holds no content; our own writes are known
         if (owner != change.owner && change.time != XCB_CURRENT_TIME)
             return; // replaced since: the newer owner's notice follows, with its own time
@@ -246,6 +325,10 @@ private:
             return; // too large: no other format of it is read either
 
         qCDebug(lcSelection) << "snapshot read";
+        snapshot.serial = ++m_serial;
+        m_lastSerial = snapshot.concealed ? 0 : snapshot.serial;
+        m_lastOwner = snapshot.concealed ? xcb_window_t(XCB_NONE) : owner;
+        m_kept.reset();
         m_deliver(std::move(snapshot));
     }
 
@@ -465,6 +548,19 @@ private:
     XcbPointer<xcb_selection_notify_event_t> m_selectionNotify;
     bool m_propertyArrived = false;
     bool m_tooLarge = false; // the current change holds a format over the limit
+
+    // Keeping the content alive: the owner as the X server last named it, the owner
+    // and serial of the last snapshot delivered, what the history kept of it, and
+    // whether that owner went away with it (at server time m_goneTime).
+    std::optional<SelectionServer> m_server;
+    int m_keepFd = -1;
+    xcb_window_t m_knownOwner = XCB_NONE;
+    xcb_window_t m_lastOwner = XCB_NONE;
+    std::uint64_t m_serial = 0;
+    std::uint64_t m_lastSerial = 0;
+    std::optional<KeptContent> m_kept;
+    bool m_ownerGone = false;
+    xcb_timestamp_t m_goneTime = XCB_CURRENT_TIME;
 };
 
 SelectionReader::SelectionReader(std::function<void(ClipboardSnapshot)> deliver)
@@ -475,8 +571,9 @@ SelectionReader::SelectionReader(std::function<void(ClipboardSnapshot)> deliver)
         return;
     }
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC);
+    m_keepFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_started = true;
-    m_thread = std::thread([this] { m_worker->run(m_wakeFd); });
+    m_thread = std::thread([this] { m_worker->run(m_wakeFd, m_keepFd); });
 }
 
 SelectionReader::~SelectionReader()
@@ -486,7 +583,20 @@ SelectionReader::~SelectionReader()
         (void)!::write(m_wakeFd, &one, sizeof one);
         m_thread.join();
         ::close(m_wakeFd);
+        ::close(m_keepFd);
     }
+}
+
+void SelectionReader::keep(std::uint64_t serial, KeptContent content)
+{
+    if (!m_started)
+        return;
+    {
+        const std::lock_guard lock(m_keepLock);
+        m_keepRequest.emplace(serial, std::move(content));
+    }
+    const uint64_t one = 1;
+    (void)!::write(m_keepFd, &one, sizeof one);
 }
 
 } // namespace brisklet::x11

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/filepreview.h"
+#include "platform/pasteboard.h"
 
 #include <QImage>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -26,6 +28,7 @@ struct ClipboardSnapshot {
     std::optional<PreparedImage> filePreview{}; // of fileURLs' preview candidate
     std::optional<QString> text{};
     bool concealed = false;
+    std::uint64_t serial = 0; // counts the snapshots the reader delivered
 };
 
 // Watches the CLIPBOARD selection on a connection and thread of its own and reads
@@ -61,6 +64,12 @@ public:
     void setContentLimit(qint64 bytes) { m_contentLimit = bytes; }
     qint64 contentLimit() const { return m_contentLimit; }
 
+    // Snapshot `serial` is kept as `content`: when its owner goes away with it (its
+    // window destroyed, its client closed) and nobody took the clipboard since, the
+    // reader takes it and serves `content`, until another client takes it. An owner
+    // that clears the clipboard itself revives nothing; a secret is never kept.
+    void keep(std::uint64_t serial, KeptContent content);
+
 private:
     class Worker;
     std::unique_ptr<Worker> m_worker;
@@ -69,6 +78,9 @@ private:
     std::atomic<qint64> m_contentLimit{0};
     bool m_started = false;
     int m_wakeFd = -1;
+    int m_keepFd = -1; // tells the worker that m_keepRequest was set
+    std::mutex m_keepLock;
+    std::optional<std::pair<std::uint64_t, KeptContent>> m_keepRequest;
     std::thread m_thread;
 };
 

@@ -42,9 +42,17 @@ X11Pasteboard::~X11Pasteboard() = default;
 
 void X11Pasteboard::publish(ClipboardSnapshot snapshot)
 {
+    m_snapshotSerial = snapshot.serial;
     m_snapshot = std::move(snapshot);
     ++m_changeCount;
     emit contentChanged();
+}
+
+void X11Pasteboard::keepAlive(qint64 changeCount, KeptContent content)
+{
+    // Only the latest change another application made can outlive it.
+    if (changeCount == m_changeCount && m_snapshotSerial != 0)
+        m_reader->keep(m_snapshotSerial, std::move(content));
 }
 
 void X11Pasteboard::releaseContent()
@@ -68,6 +76,7 @@ qint64 X11Pasteboard::write(QMimeData *data, ClipboardSnapshot written)
 {
     QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
     m_snapshot = std::move(written);
+    m_snapshotSerial = 0;
     announceOwnChange();
     return ++m_changeCount;
 }
@@ -76,6 +85,7 @@ qint64 X11Pasteboard::clear()
 {
     QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
     m_snapshot = {};
+    m_snapshotSerial = 0;
     announceOwnChange();
     return ++m_changeCount;
 }

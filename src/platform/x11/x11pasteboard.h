@@ -36,6 +36,7 @@ public:
     bool isConcealed() const override { return m_snapshot.concealed; }
     void releaseContent() override;
     void setContentLimit(qint64 bytes) override;
+    void keepAlive(qint64 changeCount, KeptContent content) override;
 
     qint64 clear() override;
     qint64 writeString(const QString &text) override;
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<SelectionReader> m_reader;
     ClipboardSnapshot m_snapshot;
     qint64 m_changeCount = 0;
+    std::uint64_t m_snapshotSerial = 0; // the reader's serial of the latest change, 0 for our own
 };
 
 } // namespace brisklet::x11
