@@ -9,6 +9,8 @@
 // bench reports its copy -> stored time, the longest stall of the event loop while it
 // was captured (a 10 ms heartbeat), the peak and settled memory of the process, and
 // then the copy -> stored median of small copies with that text in the history.
+// --keep-alive: how soon a copy is served again after the application that copied
+// exits, and a 50 MB text served in parts with the longest stall of the event loop.
 #include "xsession.h"
 
 #include <QBuffer>
@@ -21,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -182,6 +186,119 @@ void measureLargeText(const char *capture, int megabytes, int copies)
                 median(latencies), copies);
 }
 
+// The application that copied exits: how long until the content is served again (the
+// clipboard has an owner once more), over `copies` small texts; then a 50 MB text
+// served in parts (INCR) to xclip, timed, with the longest stall of the event loop.
+void measureKeepAlive(const char *capture, int copies)
+{
+    XSession session;
+    QTemporaryDir data;
+    QTemporaryDir files;
+    QProcessEnvironment env = session.environment();
+    env.insert("BRISKLET_DATA_DIR", data.path());
+    constexpr int interval = 10;
+    QProcess &brisklet = session.start(capture, {QString("--heartbeat=%1").arg(interval)}, env);
+    QByteArray output;
+    const auto waitFor = [&](const QByteArray &marker, qsizetype from, int ms) -> qsizetype {
+        QElapsedTimer timeout;
+        timeout.start();
+        while (timeout.elapsed() < ms) {
+            const qsizetype at = output.indexOf(marker, from);
+            if (at >= 0 && output.indexOf('\n', at) > 0)
+                return at;
+            brisklet.waitForReadyRead(5);
+            output += brisklet.readAllStandardOutput();
+        }
+        return -1;
+    };
+    if (waitFor("ready\n", 0, 20000) < 0) {
+        std::fprintf(stderr, "brisklet-capture did not start\n");
+        return;
+    }
+    xcb_connection_t *x = xcb_connect(session.display().toLatin1().constData(), nullptr);
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, 9, "CLIPBOARD"), nullptr);
+    const xcb_atom_t clipboard = atom->atom;
+    free(atom);
+    const auto owner = [&] {
+        xcb_get_selection_owner_reply_t *reply =
+            xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, clipboard), nullptr);
+        const xcb_window_t window = reply ? reply->owner : xcb_window_t(XCB_NONE);
+        free(reply);
+        return window;
+    };
+    // Owns the clipboard with `path`'s bytes until it is stored, then exits; returns the
+    // milliseconds from its exit until someone owns the clipboard again (-1: nobody).
+    const auto copyAndExit = [&](const QString &path, int storeMs) -> double {
+        const qsizetype from = output.size();
+        QProcess xclip;
+        xclip.setProcessEnvironment(session.environment());
+        xclip.start("xclip", {"-selection", "clipboard", "-quiet", "-t", "UTF8_STRING", "-i", path});
+        if (waitFor("captured ", from, storeMs) < 0)
+            return -1;
+        xclip.terminate();
+        xclip.waitForFinished(5000);
+        QElapsedTimer timer;
+        timer.start();
+        while (owner() == XCB_NONE) {
+            if (timer.elapsed() > 5000)
+                return -1;
+        }
+        return timer.nsecsElapsed() / 1e6;
+    };
+
+    std::vector<double> revived;
+    const QString small = files.filePath("small");
+    for (int i = 0; i < copies; ++i) {
+        QFile file(small);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write("kept alive number " + QByteArray::number(i));
+        file.close();
+        const double ms = copyAndExit(small, 20000);
+        if (ms < 0) {
+            std::fprintf(stderr, "copy %d was not served again\n", i);
+            return;
+        }
+        revived.push_back(ms);
+        QThread::msleep(50);
+    }
+    std::printf("owner exit -> served again: median %.2f ms, max %.2f ms (%d copies)\n", median(revived),
+                *std::max_element(revived.begin(), revived.end()), copies);
+
+    const QString large = files.filePath("large");
+    {
+        QFile file(large);
+        file.open(QIODevice::WriteOnly);
+        QByteArray chunk;
+        for (int i = 0; chunk.size() < 1024 * 1024; ++i)
+            chunk += "record " + QByteArray::number(i) + ": status=ok latency=12ms path=/var/lib/app/item\n";
+        for (int i = 0; i < 50; ++i)
+            file.write(chunk);
+    }
+    if (copyAndExit(large, 120000) < 0) {
+        std::fprintf(stderr, "the 50 MB text was not served again\n");
+        return;
+    }
+    const qsizetype from = output.size();
+    QProcess paste;
+    paste.setProcessEnvironment(session.environment());
+    QElapsedTimer timer;
+    timer.start();
+    paste.start("xclip", {"-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
+    QByteArray pasted;
+    while (paste.state() != QProcess::NotRunning || paste.bytesAvailable() > 0) {
+        paste.waitForReadyRead(5);
+        pasted += paste.readAllStandardOutput();
+        brisklet.waitForReadyRead(0);
+        output += brisklet.readAllStandardOutput();
+    }
+    const double served = timer.nsecsElapsed() / 1e6;
+    QThread::msleep(100);
+    output += brisklet.readAllStandardOutput();
+    std::printf("50 MB text served in parts: %.0f ms for %.1f MB, longest event-loop stall %.0f ms\n", served,
+                pasted.size() / 1048576.0, longestStall(output, from, interval));
+    xcb_disconnect(x);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -201,6 +318,10 @@ int main(int argc, char **argv)
             for (const QString &size : arg.mid(8).split(','))
                 large << size.toInt();
         }
+    }
+    if (app.arguments().contains("--keep-alive")) {
+        measureKeepAlive(argv[1], copies);
+        return 0;
     }
     if (!large.isEmpty()) {
         for (const int megabytes : large)
