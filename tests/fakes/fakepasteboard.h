@@ -55,8 +55,11 @@ public:
     qint64 writeFileURLs(const QList<QUrl> &urls) override { return write({.fileURLs = urls}); }
     qint64 writeImage(const QImage &image) override { return write({.image = image}); }
 
+    void keepAlive(qint64 changeCount, KeptContent content) override { kept.append({changeCount, std::move(content)}); }
+
     const Content &content() const { return m_content; }
     QList<Content> writes;
+    QList<std::pair<qint64, KeptContent>> kept; // what the capture asked to keep alive
     mutable int reads = 0;
 
 private:

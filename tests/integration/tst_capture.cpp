@@ -33,6 +33,7 @@ private slots:
     void copiesWhileTheHistoryIsLockedAreWrittenLater();
     void newerHistoryKeepsNoNewCopies();
     void secretsAreNeverStored();
+    void storedCopiesAreKeptAliveFromTheHistory();
     void longTextLivesInAFileAndPastesWhole();
     void copiesAfterALongTextKeepTheirOrder();
     void textOverTheSizeLimitIsSkipped();
@@ -393,6 +394,46 @@ void TestCapture::secretsAreNeverStored()
     QVERIFY(!QFileInfo::exists(h.fixture.directory() + "/Images"));
     RawDatabase db(h.fixture.databasePath());
     QCOMPARE(db.scalar("SELECT count(*) FROM clipboard_items").toInt(), 0);
+}
+
+void TestCapture::storedCopiesAreKeptAliveFromTheHistory()
+{
+    // Each stored copy is handed back to the clipboard as the history holds it, under
+    // the change it was read from; a secret never is, and the setting turns it off.
+    Harness h;
+    h.start();
+    const auto absolute = [&](const std::optional<QString> &relative) {
+        return h.fixture.directory() + "/" + relative.value_or(QString());
+    };
+    h.copy({.text = "  a short text \n"});
+    QCOMPARE(h.pasteboard.kept.size(), 1);
+    QCOMPARE(h.pasteboard.kept[0].first, h.pasteboard.changeCount());
+    QCOMPARE(h.pasteboard.kept[0].second.text, QString("a short text"));
+
+    h.copy({.text = QString(ClipboardStore::inlineTextLength + 10, u'x')});
+    QTRY_COMPARE(h.pasteboard.kept.size(), 2);
+    QCOMPARE(h.pasteboard.kept[1].second.text, std::nullopt);
+    QCOMPARE(h.pasteboard.kept[1].second.textFile, absolute(h.items().first().textPath));
+
+    h.copy({.image = testImage(30, 20)});
+    QCOMPARE(h.pasteboard.kept.size(), 3);
+    QCOMPARE(h.pasteboard.kept[2].second.imageFile, absolute(h.items().first().imagePath));
+    QVERIFY(QFileInfo(h.pasteboard.kept[2].second.imageFile).isFile());
+
+    const QList<QUrl> files{QUrl::fromLocalFile(h.writeImageFile("a.png", {8, 8}))};
+    h.copy({.fileURLs = files});
+    QCOMPARE(h.pasteboard.kept.size(), 4);
+    QCOMPARE(h.pasteboard.kept[3].second.fileURLs, files);
+    QVERIFY(h.pasteboard.kept[3].second.imageFile.isEmpty()); // the list, not its preview
+
+    h.copy({.text = "hunter2", .concealed = true});
+    QCOMPARE(h.pasteboard.kept.size(), 4);
+
+    h.settings.setValue("settings.keepClipboardAlive", false);
+    h.start();
+    h.copy({.text = "not kept alive"});
+    QCOMPARE(h.items().first().textContent, QString("not kept alive"));
+    QCOMPARE(h.pasteboard.kept.size(), 4);
 }
 
 void TestCapture::thumbnailSizes_data()
