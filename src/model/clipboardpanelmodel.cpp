@@ -107,9 +107,15 @@ void ClipboardPanelModel::setMultiSelectedItemIDs(QSet<QString> ids)
 
 QStringList ClipboardPanelModel::multiSelectedItemIDList() const
 {
+    // Every tile reads this: no copy of the items for it, and none at all while nothing
+    // is multi-selected.
     QStringList ids;
-    for (const ClipboardItem &item : multiSelectedItems())
-        ids << item.id;
+    if (m_multiSelectedItemIDs.isEmpty())
+        return ids;
+    for (const ClipboardItem &item : m_items) {
+        if (m_multiSelectedItemIDs.contains(item.id) && admits(item))
+            ids << item.id;
+    }
     return ids;
 }
 
@@ -203,8 +209,8 @@ std::optional<ClipboardItem> ClipboardPanelModel::selectedItem() const
 QList<ClipboardItem> ClipboardPanelModel::multiSelectedItems() const
 {
     QList<ClipboardItem> chosen;
-    for (const ClipboardItem &item : visibleItems()) {
-        if (m_multiSelectedItemIDs.contains(item.id))
+    for (const ClipboardItem &item : m_items) {
+        if (m_multiSelectedItemIDs.contains(item.id) && admits(item))
             chosen.append(item);
     }
     return chosen;

@@ -27,7 +27,9 @@ QString lastPathComponent(const QUrl &url)
 
 QStringList lines(const QString &text)
 {
-    return text.split(QRegularExpression(QStringLiteral("\r\n|[\n\r\u000B\u000C\u0085\u2028\u2029]")));
+    // Compiled once: every tile's title goes through here.
+    static const QRegularExpression lineBreaks(QStringLiteral("\r\n|[\n\r\u000B\u000C\u0085\u2028\u2029]"));
+    return text.split(lineBreaks);
 }
 
 // The start of a text as far as a tile shows it: leading white space skipped, at most

@@ -29,6 +29,30 @@ Item {
         Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 10; color: parent.color }
     }
 
+    // The page is made once, unseen, a moment after the collapsed panel is up, and
+    // dropped: its types, fonts and text layouts are then ready for the first expansion.
+    Timer {
+        interval: 1000
+        running: true
+        onTriggered: {
+            if (root.isExpanded)
+                return
+            expanded.setSource("ExpandedClipboardView.qml", root.pageProperties())
+            expanded.source = ""
+        }
+    }
+    function pageProperties() {
+        return {
+            "objectName": "expandedView",
+            "items": root.items,
+            "panelModel": root.panelModel,
+            "layout": root.strip,
+            "siteIcons": root.siteIcons,
+            "hoverPreview": root.hoverPreview,
+            "shortcutRecorder": root.shortcutRecorder
+        }
+    }
+
     Loader {
         id: expanded
         objectName: "expandedLoader"
@@ -41,15 +65,7 @@ Item {
             expanded.source = ""
             return
         }
-        expanded.setSource("ExpandedClipboardView.qml", {
-            "objectName": "expandedView",
-            "items": root.items,
-            "panelModel": root.panelModel,
-            "layout": root.strip,
-            "siteIcons": root.siteIcons,
-            "hoverPreview": root.hoverPreview,
-            "shortcutRecorder": root.shortcutRecorder
-        })
+        expanded.setSource("ExpandedClipboardView.qml", root.pageProperties())
         const page = expanded.item as ExpandedClipboardView
         page.primaryAction.connect(root.controller.performPaste)
         page.checkForUpdates.connect(root.controller.checkForUpdates)

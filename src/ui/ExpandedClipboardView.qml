@@ -39,6 +39,39 @@ Item {
 
     // Whole points, as far as the strip is scrolled.
     readonly property real stripScrollOffsetX: Math.round(flick.contentX)
+    // The layout's frames, made into a script array once per layout: each slot reading
+    // the layout's list would convert all of it, a hundred times over.
+    readonly property var stripFrames: view.layout.frames
+
+    // What a tile reports, handled here for every tile.
+    function activateTile(itemId: string) {
+        view.clearHoverPreview()
+        if (view.panelModel.isMultiSelectActive)
+            view.panelModel.toggleMultiSelection(itemId)
+        else
+            view.panelModel.selectItem(itemId)
+    }
+    function chooseTile(itemId: string) {
+        view.clearHoverPreview()
+        view.panelModel.selectItem(itemId)
+        view.primaryAction()
+    }
+    function dragTile(itemId: string, tile: Item) {
+        view.clearHoverPreview()
+        view.layout.startDrag(itemId, tile)
+    }
+    function reportTileHover(itemId: string, hovered: bool) {
+        if (!view.accessGranted || !view.hoverPreview) {
+            view.clearHoverPreview()
+        } else if (hovered) {
+            view.hoverPreview.stripOrigin = flick.mapToItem(null, 0, 0)
+            view.hoverPreview.scrollOffsetX = view.stripScrollOffsetX
+            view.hoverPreview.hoverStart(itemId)
+        } else {
+            view.hoverPreview.hoverEnd(itemId)
+        }
+    }
+
     function clearHoverPreview() {
         if (view.hoverPreview)
             view.hoverPreview.clear()
@@ -256,25 +289,12 @@ Item {
                         delegate: Item {
                             id: slot
                             required property int index
-                            required property string itemId
-                            required property string type
-                            required property string title
-                            required property string previewText
-                            required property string subtitle
-                            required property var metadataLine
-                            required property var timestampLine
-                            required property string imageUrl
-                            required property string thumbnailUrl
-                            required property var imageWidth
-                            required property var imageHeight
-                            required property string fileUrl
-                            required property bool isDirectory
-                            required property string fileIconName
-                            required property string linkHost
-                            required property bool isPinned
+                            // The item's roles, which its tile binds to: one property instead
+                            // of a score of them on each of a hundred slots.
+                            required property var model
 
-                            readonly property var frame: view.layout.frames[slot.index] ?? null
-                            objectName: "slot:" + slot.itemId
+                            readonly property var frame: view.stripFrames[slot.index] ?? null
+                            objectName: "slot:" + slot.model.itemId
                             x: (slot.frame ? slot.frame.minX : 0) + flick.leadingInset
                             y: slot.frame ? slot.frame.minY : 0
                             width: slot.frame ? slot.frame.maxX - slot.frame.minX : 136
@@ -285,64 +305,18 @@ Item {
                             // Only tiles near the visible part of the strip are drawn and have bodies.
                             readonly property bool isNearView: slot.x + slot.width >= flick.contentX - 300
                                                                && slot.x <= flick.contentX + flick.width + 300
-                            ClipboardStripTile {
-                                id: tile
-                                objectName: "tile:" + slot.itemId
-                                showsBody: slot.isNearView
-                                visible: slot.isNearView // no scene graph nodes far off screen
-                                itemId: slot.itemId
-                                type: slot.type
-                                title: slot.title
-                                previewText: slot.previewText
-                                subtitle: slot.subtitle
-                                metadataLine: slot.metadataLine
-                                timestampLine: slot.timestampLine
-                                imageUrl: slot.imageUrl
-                                thumbnailUrl: slot.thumbnailUrl
-                                imageWidth: slot.imageWidth
-                                imageHeight: slot.imageHeight
-                                fileUrl: slot.fileUrl
-                                isDirectory: slot.isDirectory
-                                fileIconName: slot.fileIconName
-                                linkHost: slot.linkHost
-                                isPinned: slot.isPinned
-                                isFocused: slot.itemId === view.panelModel.selectedItemID
-                                isMultiSelectActive: view.panelModel.isMultiSelectActive
-                                isMultiSelected: view.panelModel.multiSelectedItemIDs.indexOf(slot.itemId) >= 0
-                                accent: view.accent
-                                surface: view.rowSurface
-                                secondaryText: view.secondaryText
-                                siteIcons: view.siteIcons
-                                pressHandler: view.accessGranted ? view.layout.pressItem : null
-
-                                onActivated: {
-                                    view.clearHoverPreview()
-                                    if (view.panelModel.isMultiSelectActive)
-                                        view.panelModel.toggleMultiSelection(tile.itemId)
-                                    else
-                                        view.panelModel.selectItem(tile.itemId)
-                                }
-                                onDoubleActivated: {
-                                    view.clearHoverPreview()
-                                    view.panelModel.selectItem(tile.itemId)
-                                    view.primaryAction()
-                                }
-                                onDragRequested: {
-                                    view.clearHoverPreview()
-                                    view.layout.startDrag(tile.itemId, tile)
-                                }
-                                onHoverReported: (hovered) => {
-                                    if (!view.accessGranted || !view.hoverPreview) {
-                                        view.clearHoverPreview()
-                                    } else if (hovered) {
-                                        view.hoverPreview.stripOrigin = flick.mapToItem(null, 0, 0)
-                                        view.hoverPreview.scrollOffsetX = view.stripScrollOffsetX
-                                        view.hoverPreview.hoverStart(tile.itemId)
-                                    } else {
-                                        view.hoverPreview.hoverEnd(tile.itemId)
-                                    }
-                                }
+                            // A tile is made once its slot first comes near the view: opening the
+                            // panel makes the few tiles that show, not one for every item listed.
+                            property bool hasBeenNear: false
+                            onIsNearViewChanged: slot.makeTileIfNear()
+                            Component.onCompleted: slot.makeTileIfNear()
+                            function makeTileIfNear() {
+                                if (slot.hasBeenNear || !slot.isNearView)
+                                    return
+                                slot.hasBeenNear = true
+                                tileLoader.setSource("StripSlotTile.qml", { "slot": slot, "view": view })
                             }
+                            Loader { id: tileLoader }
                         }
                     }
                 }

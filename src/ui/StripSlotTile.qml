@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+pragma ComponentBehavior: Bound
+
+import QtQuick
+
+// The tile of one slot of the strip, bound to the slot's item and the page's state.
+ClipboardStripTile {
+    id: tile
+
+    required property var slot                  // the slot delegate: its item's roles and isNearView
+    required property ExpandedClipboardView view
+
+    objectName: "tile:" + tile.slot.model.itemId
+    showsBody: tile.slot.isNearView
+    visible: tile.slot.isNearView // no scene graph nodes far off screen
+    itemId: tile.slot.model.itemId
+    type: tile.slot.model.type
+    title: tile.slot.model.title
+    previewText: tile.slot.model.previewText
+    subtitle: tile.slot.model.subtitle
+    metadataLine: tile.slot.model.metadataLine
+    timestampLine: tile.slot.model.timestampLine
+    imageUrl: tile.slot.model.imageUrl
+    thumbnailUrl: tile.slot.model.thumbnailUrl
+    imageWidth: tile.slot.model.imageWidth
+    imageHeight: tile.slot.model.imageHeight
+    fileUrl: tile.slot.model.fileUrl
+    isDirectory: tile.slot.model.isDirectory
+    fileIconName: tile.slot.model.fileIconName
+    linkHost: tile.slot.model.linkHost
+    isPinned: tile.slot.model.isPinned
+    isFocused: tile.slot.model.itemId === tile.view.panelModel.selectedItemID
+    isMultiSelectActive: tile.view.panelModel.isMultiSelectActive
+    isMultiSelected: tile.view.panelModel.multiSelectedItemIDs.indexOf(tile.slot.model.itemId) >= 0
+    accent: tile.view.accent
+    surface: tile.view.rowSurface
+    secondaryText: tile.view.secondaryText
+    siteIcons: tile.view.siteIcons
+    pressHandler: tile.view.accessGranted ? tile.view.layout.pressItem : null
+
+    onActivated: tile.view.activateTile(tile.itemId)
+    onDoubleActivated: tile.view.chooseTile(tile.itemId)
+    onDragRequested: tile.view.dragTile(tile.itemId, tile)
+    onHoverReported: (hovered) => tile.view.reportTileHover(tile.itemId, hovered)
+}
