@@ -19,6 +19,7 @@
 #include "platform/x11/x11pasteboard.h"
 #include "platform/x11/x11pointermonitor.h"
 #include "platform/x11/x11workspace.h"
+#include "startatlogin.h"
 #include "store/clipboardstore.h"
 #include "ui/clipboardstrip.h"
 #include "ui/fileicons.h"
@@ -97,6 +98,7 @@ bool AppDelegate::launch()
         m_notifier->warn(tr("Brisklet could not keep a copy"), reason);
     });
     applyDesktopEntryVisibility(m_core->model().showDockIcon());
+    StartAtLogin().applyFirstLaunchDefault(m_settings);
     m_updates->followAutomaticCheckSetting(m_core->model());
     if (m_core->store().isReadOnly()) {
         const QString why = tr("This history was written by a newer version of Brisklet. It is shown, but new "
@@ -188,12 +190,33 @@ void AppDelegate::installTrayMenu()
     m_trayMenu = std::make_unique<QMenu>();
     m_trayMenu->addAction(tr("Show Brisklet"), this, [this] { handleCommand(QStringLiteral("briskletShowPanel")); });
     m_trayMenu->addAction(tr("Settings"), this, [this] { handleCommand(QStringLiteral("briskletShowSettings")); });
+    QAction *startAtLogin = m_trayMenu->addAction(tr("Start at Login"));
+    startAtLogin->setCheckable(true);
+    // The entry may change behind our back (the desktop's startup settings, `brisklet
+    // --autostart`): the mark is read each time the menu opens.
+    connect(m_trayMenu.get(), &QMenu::aboutToShow, startAtLogin,
+            [startAtLogin] { startAtLogin->setChecked(StartAtLogin().isEnabled()); });
+    connect(startAtLogin, &QAction::triggered, this, [this, startAtLogin](bool checked) {
+        if (!StartAtLogin().choose(checked, m_settings)) {
+            startAtLogin->setChecked(!checked);
+            m_notifier->warn(tr("Brisklet could not change how it starts"),
+                             tr("%1 could not be written.").arg(StartAtLogin::entryPath()));
+        }
+    });
     m_trayMenu->addSeparator();
     m_trayMenu->addAction(tr("Quit"), qApp, &QCoreApplication::quit);
-    m_tray = std::make_unique<QSystemTrayIcon>(QIcon::fromTheme(QStringLiteral("edit-paste")));
+    m_tray = std::make_unique<QSystemTrayIcon>(applicationIcon());
     m_tray->setToolTip(QStringLiteral("Brisklet"));
     m_tray->setContextMenu(m_trayMenu.get());
     m_tray->show();
+}
+
+QIcon AppDelegate::applicationIcon()
+{
+    // The installed theme's icon; the same picture built in, for a Brisklet run from
+    // its build folder.
+    return QIcon::fromTheme(QStringLiteral("com.quorvane.brisklet"),
+                            QIcon(QStringLiteral(":/brisklet/com.quorvane.brisklet.svg")));
 }
 
 // Launchers and docks list Brisklet when the setting says so: the user's copy of its
@@ -212,7 +235,7 @@ void AppDelegate::applyDesktopEntryVisibility(bool shown)
     const QString executable = QCoreApplication::applicationFilePath();
     entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Brisklet\n"
                                "Comment=Clipboard history at the top of your screen\n"
-                               "Exec=\"%1\" --show\nIcon=edit-paste\nCategories=Utility;\n"
+                               "Exec=\"%1\" --show\nIcon=com.quorvane.brisklet\nCategories=Utility;\n"
                                "StartupWMClass=brisklet\nNoDisplay=%2\n")
                     .arg(executable, shown ? QStringLiteral("false") : QStringLiteral("true"))
                     .toUtf8());

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 
 #include <memory>
@@ -48,6 +49,8 @@ public:
     bool launch();
     // The in-process notifications "briskletShowPanel" and "briskletShowSettings".
     void handleCommand(const QString &command);
+    // Brisklet's own icon, for the tray and every window.
+    static QIcon applicationIcon();
 
 private:
     void installTrayMenu();

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -45,6 +46,9 @@ private:
     std::unique_ptr<QProcess> m_server;
     std::vector<std::unique_ptr<QProcess>> m_processes;
     QString m_display;
+    // The programs' configuration home: what they write there (an autostart entry) stays
+    // out of the user's own.
+    QTemporaryDir m_configHome;
 };
 
 // The lines of a program's standard error that nobody expected: everything but the
