@@ -10,20 +10,9 @@
 #include "platform/x11/x11workspace.h"
 #include "store/clipboardstore.h"
 
-#include <QDir>
 #include <QSettings>
 
 namespace brisklet {
-
-std::unique_ptr<QSettings> openSettings()
-{
-    const QString directory = qEnvironmentVariable("BRISKLET_CONFIG_DIR");
-    if (directory.isEmpty())
-        return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brisklet"),
-                                           QStringLiteral("Brisklet"));
-    QDir().mkpath(directory);
-    return std::make_unique<QSettings>(directory + QStringLiteral("/Brisklet.conf"), QSettings::IniFormat);
-}
 
 CoreServices::CoreServices() = default;
 

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #pragma once
 
+#include "app/settingsfile.h"
+
 #include <QString>
 
 #include <functional>
@@ -23,10 +25,6 @@ class X11InputSynthesizer;
 class X11Pasteboard;
 class X11Workspace;
 } // namespace x11
-
-// The user's settings: $BRISKLET_CONFIG_DIR/Brisklet.conf when that is set, else
-// ~/.config/Brisklet/Brisklet.conf.
-std::unique_ptr<QSettings> openSettings();
 
 // What every Brisklet program runs on, built in launch order: the history store, the
 // X11 clipboard, workspace and input, the recogniser process, and the panel model over

@@ -1,19 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Brisklet developers
-// Brisklet: the composition root. `brisklet --show` and `brisklet --settings` hand
-// their command to a Brisklet already running for this user, display and data
-// directory, and exit; `brisklet --help`, `--version` and `--autostart on|off` answer
-// and exit.
-#include "app/appdelegate.h"
-#include "app/coreservices.h"
+// brisklet: `brisklet --show` and `brisklet --settings` hand their command to a
+// Brisklet already running for this user, display and data directory, and exit;
+// `brisklet --help`, `--version` and `--autostart on|off` answer and exit. This program
+// links only Qt's core and network libraries, so those answers come without loading the
+// display, widget and scene libraries; when no Brisklet runs, it loads the panel
+// (brisklet-panel.so, beside it or in Brisklet's library folder) and runs it in this
+// process.
+#include "app/settingsfile.h"
 #include "app/singleinstance.h"
 #include "app/startatlogin.h"
 
-#include <QApplication>
 #include <QCommandLineParser>
-#include <QSettings>
+#include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdio>
+#include <dlfcn.h>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 
@@ -70,18 +74,30 @@ Request parseCommandLine(const QStringList &arguments)
     return {};
 }
 
+// The panel program's entry, as brisklet-panel.so exports it.
+using RunPanel = int (*)(int &argc, char **argv, const QString &command);
+
+QString panelModule()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/brisklet-panel.so");
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QStringLiteral(BRISKLET_HELPER_DIR "/brisklet-panel.so");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb"); // the clipboard, pointer and input back ends are X11's
+    // A screenshot passes through buffers of about 32 MiB (the transfer, the decoded
+    // picture, its encodings). glibc would serve such buffers from its heaps once the
+    // first was freed (its mmap threshold follows the largest freed block up to 32 MiB)
+    // and keep them there; a fixed threshold maps each one alone and unmaps it when freed.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 
     QString command;
+    QString module;
     {
-        // The command line, and handing a command to the Brisklet already running, need
-        // no display: without one, a second `brisklet --show` is done in a few
-        // milliseconds.
         QCoreApplication messenger(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("brisklet"));
         QCoreApplication::setApplicationVersion(QStringLiteral(BRISKLET_VERSION));
@@ -91,25 +107,14 @@ int main(int argc, char **argv)
         command = request.command;
         if (SingleInstance().sendToRunning(command.isEmpty() ? QStringLiteral("briskletPing") : command))
             return 0;
+        module = panelModule();
     }
 
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Brisklet"));
-    QApplication::setApplicationName(QStringLiteral("Brisklet"));
-    QApplication::setApplicationVersion(QStringLiteral(BRISKLET_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("com.quorvane.brisklet"));
-    QApplication::setWindowIcon(AppDelegate::applicationIcon());
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    SingleInstance instance;
-    std::unique_ptr<QSettings> settings = openSettings();
-    AppDelegate delegate(*settings);
-    // Only a Brisklet with its history answers later starts: one that could not open
-    // it (a broken or unreadable file) must not keep a working one from starting once
-    // the user has mended it.
-    if (delegate.launch())
-        instance.listen([&delegate](const QString &received) { delegate.handleCommand(received); });
-    if (!command.isEmpty())
-        delegate.handleCommand(command);
-    return app.exec();
+    void *panel = dlopen(QFile::encodeName(module).constData(), RTLD_LAZY | RTLD_LOCAL);
+    const auto run = panel ? reinterpret_cast<RunPanel>(dlsym(panel, "brisklet_run_panel")) : nullptr;
+    if (!run) {
+        std::fprintf(stderr, "brisklet: the panel could not be loaded: %s\n", dlerror());
+        return 1;
+    }
+    return run(argc, argv, command);
 }

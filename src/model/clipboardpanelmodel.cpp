@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "clipboardpanelmodel.h"
 
+#include "platform/freedmemory.h"
 #include "platform/input.h"
 
 #include "model/modellogging.h"
@@ -36,6 +37,8 @@ ClipboardPanelModel::ClipboardPanelModel(const PanelModelServices &services, QOb
     runAutoCleanup(m_clock.now());
     refreshItems();
     resumeInterruptedRecognitions();
+    // What opening a large history read stays in the file's cache, not in ours.
+    releaseReadPages();
     m_capture.start();
     m_permission.installActivationObservers();
 }
@@ -62,8 +65,19 @@ void ClipboardPanelModel::setShowingSettings(bool showing)
 
 void ClipboardPanelModel::setSearchText(const QString &text)
 {
-    if (assign(this, m_searchText, text, &ClipboardPanelModel::searchTextChanged))
-        refreshItems();
+    const bool searched = !m_searchText.isEmpty();
+    if (!assign(this, m_searchText, text, &ClipboardPanelModel::searchTextChanged))
+        return;
+    refreshItems();
+    // The pages a search of a large history read are not held once it is over.
+    if (searched && text.isEmpty())
+        releaseReadPages();
+}
+
+void ClipboardPanelModel::releaseReadPages()
+{
+    m_store.releaseCachedPages();
+    returnFreedMemory();
 }
 
 void ClipboardPanelModel::setActiveFilter(ClipboardItemFilter filter)

@@ -123,6 +123,8 @@ public:
     // Reloads the list (the search result, or the latest items) and keeps or moves
     // the selection, preferring `preferred` when it is listed.
     void refreshItems(const std::optional<QString> &preferred = std::nullopt);
+    // Gives back the pages SQLite keeps cached and the memory they held.
+    void releaseReadPages();
     void reconcileSelection(const std::optional<QString> &preferred);
     Q_INVOKABLE void selectItem(const QString &id);
     Q_INVOKABLE void moveSelection(int step);

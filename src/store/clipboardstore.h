@@ -87,6 +87,9 @@ public:
                                      std::optional<int> revision);
     Result<void> clearItems(bool keepingPinned);
     Result<void> deleteUnpinnedItems(qint64 cutoff);
+    // Frees the pages the connection keeps cached (searches fill the cache; at rest it
+    // need not be held).
+    void releaseCachedPages();
     Result<void> removeOrphanedAssetFiles();
 
     // Creates "Images" and "Thumbnails" beside the database when missing and names the

@@ -335,6 +335,11 @@ Result<void> ClipboardStore::deleteUnpinnedItems(qint64 cutoff)
     return transaction->commit();
 }
 
+void ClipboardStore::releaseCachedPages()
+{
+    (void)m_db->execute("PRAGMA shrink_memory");
+}
+
 Result<qint64> ClipboardStore::count(const char *sql, std::optional<qint64> cutoff)
 {
     auto select = m_db->prepare(sql);

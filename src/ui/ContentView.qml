@@ -29,22 +29,26 @@ Item {
         Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 10; color: parent.color }
     }
 
-    // The page is made once, unseen, a moment after the collapsed panel is up, and
-    // dropped: its types, fonts and text layouts are then ready for the first expansion.
+    // The page is made once, unseen and without tiles, a moment after the collapsed
+    // panel is up, and dropped; the tiles' types are compiled off the main thread. Its
+    // types, fonts and text layouts are then ready for the first expansion, and no
+    // tile's picture is held for it.
+    property var compiledTiles: null
     Timer {
         interval: 1000
         running: true
         onTriggered: {
+            root.compiledTiles = Qt.createComponent("StripSlotTile.qml", Component.Asynchronous)
             if (root.isExpanded)
                 return
-            expanded.setSource("ExpandedClipboardView.qml", root.pageProperties())
+            expanded.setSource("ExpandedClipboardView.qml", root.pageProperties([]))
             expanded.source = ""
         }
     }
-    function pageProperties() {
+    function pageProperties(items) {
         return {
             "objectName": "expandedView",
-            "items": root.items,
+            "items": items,
             "panelModel": root.panelModel,
             "layout": root.strip,
             "siteIcons": root.siteIcons,
@@ -65,7 +69,7 @@ Item {
             expanded.source = ""
             return
         }
-        expanded.setSource("ExpandedClipboardView.qml", root.pageProperties())
+        expanded.setSource("ExpandedClipboardView.qml", root.pageProperties(root.items))
         const page = expanded.item as ExpandedClipboardView
         page.primaryAction.connect(root.controller.performPaste)
         page.checkForUpdates.connect(root.controller.checkForUpdates)

@@ -4,7 +4,7 @@
 
 #include <xcb/xcb.h>
 
-#include <malloc.h>
+#include "platform/freedmemory.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -61,10 +61,9 @@ void X11Pasteboard::releaseContent()
                            (m_snapshot.text ? m_snapshot.text->size() * 2 : 0);
     m_snapshot = {};
     // A screenshot passes through several buffers of tens of megabytes (the transfer,
-    // the decoded picture, its encodings); once they are freed, the allocator is asked
-    // to give the memory back instead of keeping it for a next time that may not come.
+    // the decoded picture, its encodings): once they are freed, they go back.
     if (held > largeContentBytes)
-        malloc_trim(0);
+        returnFreedMemory();
 }
 
 void X11Pasteboard::setContentLimit(qint64 bytes)

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+// The panel program, loaded by brisklet when no Brisklet runs yet: the composition
+// root of the application.
+#include "app/appdelegate.h"
+#include "app/settingsfile.h"
+#include "app/singleinstance.h"
+
+#include <QApplication>
+
+using namespace brisklet;
+
+extern "C" __attribute__((visibility("default"))) int brisklet_run_panel(int &argc, char **argv,
+                                                                          const QString &command)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb"); // the clipboard, pointer and input back ends are X11's
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Brisklet"));
+    QApplication::setApplicationName(QStringLiteral("Brisklet"));
+    QApplication::setApplicationVersion(QStringLiteral(BRISKLET_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("com.quorvane.brisklet"));
+    QApplication::setWindowIcon(AppDelegate::applicationIcon());
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    std::unique_ptr<QSettings> settings = openSettings();
+    AppDelegate delegate(*settings);
+    // Only a Brisklet with its history answers later starts: one that could not open
+    // it (a broken or unreadable file) must not keep a working one from starting once
+    // the user has mended it.
+    if (delegate.launch())
+        instance.listen([&delegate](const QString &received) { delegate.handleCommand(received); });
+    if (!command.isEmpty())
+        delegate.handleCommand(command);
+    return app.exec();
+}
