@@ -10,8 +10,7 @@
 
 using namespace brisklet;
 
-extern "C" __attribute__((visibility("default"))) int brisklet_run_panel(int &argc, char **argv,
-                                                                          const QString &command)
+extern "C" __attribute__((visibility("default"))) int brisklet_run_panel(int &argc, char **argv, const QString &command)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb"); // the clipboard, pointer and input back ends are X11's

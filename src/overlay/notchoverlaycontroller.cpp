@@ -4,6 +4,7 @@
 
 #include "model/clipboardpanelmodel.h"
 #include "overlay/overlaypanel.h"
+#include "platform/freedmemory.h"
 #include "platform/input.h"
 #include "platform/workspace.h"
 
@@ -362,6 +363,11 @@ void NotchOverlayController::recordExternalClick(const GlobalMouseEvent &event)
     if (m_hoverPreviewFrame && grown(*m_hoverPreviewFrame, hoverForgiveness).contains(position))
         return;
     m_lastExternalClickLocation = position;
+}
+
+void NotchOverlayController::returnFreedMemory()
+{
+    brisklet::returnFreedMemory();
 }
 
 void NotchOverlayController::performPaste()

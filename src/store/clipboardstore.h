@@ -155,8 +155,9 @@ private:
     Result<void> clearRows(bool keepingPinned);
     Result<qint64> count(const char *sql, std::optional<qint64> cutoff = {});
     // Runs a change that takes `leaving` of the rows out of the search index: row by
-    // row through the triggers when fewer leave than stay, or else with the triggers
-    // off and the index made again from the rows that stay, which is cheaper.
+    // row through the triggers when few leave (at most two for every five that stay),
+    // or else with the triggers off and the index made again from the rows that stay,
+    // which is then cheaper.
     Result<void> changeSearchedRows(qint64 leaving, const std::function<Result<void>()> &change);
     Result<void> sweepAssetDirectory(const QString &name, const QSet<QString> &referenced);
 
