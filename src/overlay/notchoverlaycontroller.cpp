@@ -4,7 +4,6 @@
 
 #include "model/clipboardpanelmodel.h"
 #include "overlay/overlaypanel.h"
-#include "platform/freedmemory.h"
 #include "platform/input.h"
 #include "platform/workspace.h"
 
@@ -363,11 +362,6 @@ void NotchOverlayController::recordExternalClick(const GlobalMouseEvent &event)
     if (m_hoverPreviewFrame && grown(*m_hoverPreviewFrame, hoverForgiveness).contains(position))
         return;
     m_lastExternalClickLocation = position;
-}
-
-void NotchOverlayController::returnFreedMemory()
-{
-    brisklet::returnFreedMemory();
 }
 
 void NotchOverlayController::performPaste()

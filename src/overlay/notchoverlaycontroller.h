@@ -86,10 +86,6 @@ public:
     std::optional<QPointF> lastExternalClickLocation() const { return m_lastExternalClickLocation; }
     Q_INVOKABLE void performPaste();
 
-    // The page was dropped and its script memory collected: the memory it held goes
-    // back to the system, so the collapsed panel costs what the strip needs.
-    Q_INVOKABLE void returnFreedMemory();
-
     // The settings page's manual update check; the application sets what it does.
     std::function<void()> onCheckForUpdates;
     Q_INVOKABLE void checkForUpdates()

@@ -30,9 +30,9 @@ Item {
     }
 
     // The page is made once, unseen and without tiles, a moment after the collapsed
-    // panel is up, and dropped; the tiles' type is compiled off the main thread and kept.
-    // The page's types, fonts and text layouts are then ready for the first expansion,
-    // and the collapsed panel holds no tile for it.
+    // panel is up, and dropped; the tiles' types are compiled off the main thread. Its
+    // types, fonts and text layouts are then ready for the first expansion, and no
+    // tile's picture is held for it.
     property var compiledTiles: null
     Timer {
         interval: 1000
@@ -42,21 +42,7 @@ Item {
             if (root.isExpanded)
                 return
             expanded.setSource("ExpandedClipboardView.qml", root.pageProperties([]))
-            root.dropPage()
-        }
-    }
-    // The memory a dropped page held is given back once its objects are gone (their
-    // deletion is deferred): collapsed, the panel holds little more than its cap.
-    function dropPage() {
-        expanded.source = ""
-        pageReturn.restart()
-    }
-    Timer {
-        id: pageReturn
-        interval: 500
-        onTriggered: {
-            if (!root.isExpanded)
-                root.controller.returnFreedMemory()
+            expanded.source = ""
         }
     }
     function pageProperties(items) {
@@ -80,7 +66,7 @@ Item {
         if (!root.isExpanded) {
             if (root.hoverPreview)
                 root.hoverPreview.clear()
-            root.dropPage()
+            expanded.source = ""
             return
         }
         expanded.setSource("ExpandedClipboardView.qml", root.pageProperties(root.items))

@@ -29,10 +29,8 @@ class ControllerCalls final : public QObject {
 public:
     Q_INVOKABLE void performPaste() { ++pastes; }
     Q_INVOKABLE void checkForUpdates() { ++updateChecks; }
-    Q_INVOKABLE void returnFreedMemory() { ++memoryReturns; }
     int pastes = 0;
     int updateChecks = 0;
-    int memoryReturns = 0;
 };
 
 struct Entry {
@@ -67,7 +65,6 @@ private slots:
     void emptyStatesSayWhy();
     void settingsRowsWriteTheModel();
     void draggingATileOffersItsContent();
-    void collapsingDropsThePageAndGivesItsMemoryBack();
 
 private:
     void seed(const QList<Entry> &entries);
@@ -553,16 +550,4 @@ void TestClipboardRow::settingsRowsWriteTheModel()
 }
 
 QTEST_MAIN(TestClipboardRow)
-void TestClipboardRow::collapsingDropsThePageAndGivesItsMemoryBack()
-{
-    seed({{QStringLiteral("a"), ClipboardItemType::text, QStringLiteral("kept while open")}});
-    show();
-    QVERIFY(find(QStringLiteral("expandedView")));
-    QCOMPARE(m_paste->memoryReturns, 0);
-
-    m_view->rootObject()->setProperty("isExpanded", false);
-    QTRY_COMPARE(m_paste->memoryReturns, 1);
-    QVERIFY(!find(QStringLiteral("expandedView")));
-}
-
 #include "tst_clipboardrow.moc"
