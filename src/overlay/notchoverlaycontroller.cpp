@@ -129,11 +129,16 @@ void NotchOverlayController::setExpanded(bool expanded, bool animated, bool pres
         suppressHoverExpansionAfterSettingsCollapse();
     }
     m_isExpanded = expanded;
-    m_panel.setContentExpanded(expanded);
     const QSizeF size = expanded ? currentExpandedSize(*screen) : QSizeF(notchWidth(*screen), collapsedHeight);
     const std::optional<std::chrono::milliseconds> animation =
         animated ? std::optional(expanded ? expandAnimation : collapseAnimation) : std::nullopt;
+    // Growing, the frame goes first so the page is made knowing its final size;
+    // shrinking, the page goes first so it is not laid out again on the way down.
+    if (!expanded)
+        m_panel.setContentExpanded(false);
     m_panel.setFrame(panelFrame(size, *screen), animation);
+    if (expanded)
+        m_panel.setContentExpanded(true);
     if (expanded)
         m_panel.makeKey();
 }

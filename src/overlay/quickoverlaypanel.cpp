@@ -45,6 +45,10 @@ void QuickOverlayPanel::setContentExpanded(bool expanded)
 
 void QuickOverlayPanel::setFrame(const QRectF &frame, std::optional<std::chrono::milliseconds> animation)
 {
+    // The content learns the width it is growing to before the animation starts: the
+    // page lays its strip out for that width, not for the first frame's.
+    if (QQuickItem *root = rootObject())
+        root->setProperty("finalWidth", frame.width());
     m_animation.stop();
     if (!animation || !isVisible()) {
         setGeometry(frame.toAlignedRect());

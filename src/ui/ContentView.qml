@@ -16,6 +16,7 @@ Item {
     property var hoverPreview: null      // HoverPreview
     property var shortcutRecorder: null  // ShortcutRecorder
     property bool isExpanded: false
+    property real finalWidth: width // the width the panel is animating to
     property real collapsedCapHeight: 34
 
     // The cap: the same black as the expanded page, so the collapsed strip reads as
@@ -53,7 +54,8 @@ Item {
             "layout": root.strip,
             "siteIcons": root.siteIcons,
             "hoverPreview": root.hoverPreview,
-            "shortcutRecorder": root.shortcutRecorder
+            "shortcutRecorder": root.shortcutRecorder,
+            "finalWidth": Qt.binding(() => root.finalWidth)
         }
     }
 

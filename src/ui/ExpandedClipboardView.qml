@@ -15,6 +15,7 @@ Item {
     property var siteIcons: null         // SiteIcons
     property var hoverPreview: null      // HoverPreview: when a tile's preview shows
     property var shortcutRecorder: null  // ShortcutRecorder: the shortcut row's
+    property real finalWidth: view.width // the page's width once the panel has grown
 
     signal primaryAction()
     signal checkForUpdates()
@@ -240,6 +241,9 @@ Item {
                     // Without input access the access card comes first and the tiles follow it.
                     readonly property real cardWidth: Math.max(flick.width - 36, 640)
                     readonly property real leadingInset: view.accessGranted ? 0 : flick.cardWidth + view.tileSpacing
+                    // The strip's width once the panel has grown: while the page is made it
+                    // still has none, and while the panel grows only a part of it.
+                    readonly property real finalWidth: flick.width + Math.max(0, view.finalWidth - view.width)
                     contentWidth: view.layout.contentWidth + flick.leadingInset
                     contentHeight: height
 
@@ -295,7 +299,7 @@ Item {
 
                             readonly property var frame: view.stripFrames[slot.index] ?? null
                             objectName: "slot:" + slot.model.itemId
-                            x: (slot.frame ? slot.frame.minX : 0) + flick.leadingInset
+                            x: slot.placedX
                             y: slot.frame ? slot.frame.minY : 0
                             width: slot.frame ? slot.frame.maxX - slot.frame.minX : 136
                             height: 74
@@ -303,8 +307,12 @@ Item {
                             Behavior on y { NumberAnimation { duration: 340; easing.type: Easing.OutCubic } }
 
                             // Only tiles near the visible part of the strip are drawn and have bodies.
-                            readonly property bool isNearView: slot.x + slot.width >= flick.contentX - 300
-                                                               && slot.x <= flick.contentX + flick.width + 300
+                            // Judged by where the slot goes, not where its animation has it now:
+                            // while the page is made every slot still stands at 0 in a strip of no
+                            // width, and all of them would count as near.
+                            readonly property real placedX: (slot.frame ? slot.frame.minX : 0) + flick.leadingInset
+                            readonly property bool isNearView: slot.placedX + slot.width >= flick.contentX - 300
+                                                               && slot.placedX <= flick.contentX + flick.finalWidth + 300
                             // A tile is made once its slot first comes near the view: opening the
                             // panel makes the few tiles that show, not one for every item listed.
                             property bool hasBeenNear: false

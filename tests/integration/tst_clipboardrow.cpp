@@ -59,6 +59,7 @@ private slots:
     void plainClicksSelectAndDoubleClickPastes();
     void emptySpacePansAndTheWheelScrollsSideways();
     void overflowBadgeCountsHiddenTiles();
+    void onlyTilesNearTheViewAreMade();
     void withoutInputAccessPressesPassThrough();
     void searchOpensTypesAndFolds();
     void emptyStatesSayWhy_data();
@@ -378,6 +379,24 @@ void TestClipboardRow::overflowBadgeCountsHiddenTiles()
     QCOMPARE(findItem(badge, "overflowWord")->property("text").toString(), "more");
     wheel({0, -120 * 100});
     QTRY_VERIFY(!badge->isVisible()); // scrolled to the end: nothing hidden beyond it
+}
+
+void TestClipboardRow::onlyTilesNearTheViewAreMade()
+{
+    QList<Entry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.append({QStringLiteral("t%1").arg(i), ClipboardItemType::text, QStringLiteral("text %1").arg(i)});
+    seed(entries);
+    show();
+    // Opening makes the tiles of the first screen and a margin, not one per item listed.
+    QTRY_VERIFY(find("tile:t6"));
+    QVERIFY(find("slot:t30"));
+    QVERIFY(!find("tile:t30"));
+    QVERIFY(!find("tile:t39"));
+    // The far end of the strip gets its tiles once it is scrolled to.
+    wheel({0, -120 * 400});
+    QTRY_VERIFY(find("tile:t39"));
+    QVERIFY(findItem(find("tile:t39"), "textBody"));
 }
 
 void TestClipboardRow::withoutInputAccessPressesPassThrough()
