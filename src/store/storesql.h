@@ -76,11 +76,26 @@ inline constexpr const char *candidate = "SELECT * FROM clipboard_items WHERE ro
 
 inline constexpr const char *recordWithID = "SELECT *\nFROM clipboard_items\nWHERE id = ?\nLIMIT 1";
 
-// The de-duplication lookup of every capture. One row per hash is the rule (a second
-// copy of the same content returns the first), so the sort is of one row.
+// The hash index holds the first 16 characters of each hash (64 bits of a SHA-256 in
+// hex): a quarter of the whole hash's size, and two different contents share a key
+// about once in 10^19 pairs. The full hash is then compared on the row.
+inline constexpr const char *hashIndex = "CREATE INDEX idx_clipboard_hash\n"
+                                         "ON clipboard_items(substr(content_hash, 1, 16));";
+
+// The de-duplication lookup of every capture (hash ?1). One row per hash is the rule (a
+// second copy of the same content returns the first), so the sort is of one row. The
+// unary + keeps SQLite from putting ?1 for content_hash into the key's expression, which
+// then no longer reads as the index's.
 inline constexpr const char *latestRecordWithContentHash =
-    "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_hash\nWHERE content_hash = ?\n"
+    "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_hash\n"
+    "WHERE substr(content_hash, 1, 16) = substr(?1, 1, 16)\n  AND +content_hash = ?1\n"
     "ORDER BY created_at DESC\nLIMIT 1";
+
+// The age clean-up's index, ascending: new rows go to its end and fill its pages,
+// where the descending one took them at the front of the unpinned run and left every
+// page it split half empty.
+inline constexpr const char *pinnedIndex = "CREATE INDEX idx_clipboard_pinned\n"
+                                           "ON clipboard_items(is_pinned, created_at);";
 
 // The rows of a clear that name files, found through the three path indexes (image
 // rows and long texts are a small share of a history). The clear itself then touches live rows only.

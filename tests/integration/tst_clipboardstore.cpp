@@ -199,7 +199,7 @@ void TestClipboardStore::databaseWithoutSearchIndexGainsItOnOpen()
     }
     auto &store = fixture.open();
     RawDatabase db(fixture.databasePath());
-    QCOMPARE(db.column("SELECT identifier FROM migration_ledger ORDER BY rowid").size(), 9);
+    QCOMPARE(db.column("SELECT identifier FROM migration_ledger ORDER BY rowid").size(), 10);
     QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_schema WHERE name = 'idx_clipboard_list_order'").toInt(), 0);
     // The index knows which rows hold a trigram, not where: positions are not kept.
     QVERIFY(db.scalar("SELECT sql FROM sqlite_schema WHERE name = 'clipboard_search'")
@@ -208,6 +208,10 @@ void TestClipboardStore::databaseWithoutSearchIndexGainsItOnOpen()
     QCOMPARE(db.scalar("SELECT count(*) FROM clipboard_search WHERE clipboard_search MATCH '\"fig\" AND \"res\"'"),
              QVariant(qint64(1)));
     QCOMPARE(ids(store.searchItems("quarterly", 100).value()), QStringList{"old"});
+    // The rows the hash index was made again over are still found by their hash.
+    NewClipboardItem again = textItem("new", "Quarterly Figures", 2);
+    again.contentHash = QStringLiteral("h");
+    QCOMPARE(store.insertItem(again).value().id, QStringLiteral("old"));
 }
 
 void TestClipboardStore::newerDatabaseIsOpenedReadOnly()

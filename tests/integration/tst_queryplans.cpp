@@ -88,7 +88,7 @@ void TestQueryPlans::hotStatementUsesItsIndex_data()
         // One row per hash: the sort is of one row.
         {"de-duplication by hash",
          storesql::latestRecordWithContentHash,
-         {"SEARCH clipboard_items USING INDEX idx_clipboard_hash (content_hash=?)"},
+         {"SEARCH clipboard_items USING INDEX idx_clipboard_hash (<expr>=?)"},
          true},
         {"clear all: rows with files",
          storesql::clearAllFiles,
