@@ -18,7 +18,11 @@ public:
         std::optional<std::chrono::milliseconds> animation;
     };
     QRectF frame() const override { return m_frame; }
-    void setContentExpanded(bool expanded) override { contentExpanded = expanded; }
+    void setContentExpanded(bool expanded) override
+    {
+        contentExpanded = expanded;
+        frameWhenContentChanged = m_frame;
+    }
     void setFrame(const QRectF &frame, std::optional<std::chrono::milliseconds> animation) override
     {
         m_frame = frame;
@@ -28,6 +32,7 @@ public:
     void makeKey() override { ++madeKey; }
 
     bool contentExpanded = false;
+    QRectF frameWhenContentChanged; // the frame the panel had been given when its content changed
     QList<Move> moves;
     int orderedFront = 0;
     int madeKey = 0;

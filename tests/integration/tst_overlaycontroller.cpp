@@ -58,6 +58,11 @@ void TestOverlayController::hoverExpandsOnlyInsideTheNotch()
     QCOMPARE(h.panel.frame(), QRectF(436, 0, 1048, 144));
     QCOMPARE(h.panel.moves.last().animation, std::optional(320ms));
     QCOMPARE(h.panel.madeKey, 1);
+    // The page is made knowing the size it grows to; the collapsing panel drops it first.
+    QCOMPARE(h.panel.frameWhenContentChanged, QRectF(436, 0, 1048, 144));
+    controller.setExpanded(false, true, false);
+    QVERIFY(!h.panel.contentExpanded);
+    QCOMPARE(h.panel.frameWhenContentChanged, QRectF(436, 0, 1048, 144));
 }
 
 void TestOverlayController::leavingCollapsesAfterTheDelayUnlessNearby_data()
