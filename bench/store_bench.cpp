@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 
 using namespace brisklet;
 
@@ -324,8 +325,11 @@ void insertBenchmark(benchmark::State &state, int rows, Variant variant, int tex
     state.counters["median_ms"] = durations[durations.size() / 2];
 }
 
+// The clear as the user waits for it, and then (untimed, as refill_ms) the search
+// index made again in the steps the running program takes.
 void clearBenchmark(benchmark::State &state, int rows, Variant variant, bool ageOut)
 {
+    std::vector<double> refills;
     for (auto _ : state) {
         state.PauseTiming();
         auto store = openScratch(rows, variant);
@@ -334,7 +338,15 @@ void clearBenchmark(benchmark::State &state, int rows, Variant variant, bool age
             store->deleteUnpinnedItems(1600000000 + rows * 15LL).value(); // the older half
         else
             store->clearItems(true).value();
+        state.PauseTiming();
+        const auto started = std::chrono::steady_clock::now();
+        while (store->refillSearchIndex(ClipboardStore::refillStepRows).value()) {
+        }
+        refills.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        state.ResumeTiming();
     }
+    state.counters["refill_ms"] = std::accumulate(refills.begin(), refills.end(), 0.0) / refills.size();
 }
 
 std::vector<int> rowCounts(int &argc, char **argv)

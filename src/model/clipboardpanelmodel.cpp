@@ -15,6 +15,7 @@ ClipboardPanelModel::ClipboardPanelModel(const PanelModelServices &services, QOb
     : QObject(parent)
     , m_store(services.store)
     , m_clock(services.clock)
+    , m_scheduler(services.scheduler)
     , m_inputSynthesizer(services.inputSynthesizer)
     , m_settings(services.settings)
     , m_capture(
@@ -43,7 +44,10 @@ ClipboardPanelModel::ClipboardPanelModel(const PanelModelServices &services, QOb
     m_permission.installActivationObservers();
 }
 
-ClipboardPanelModel::~ClipboardPanelModel() = default;
+ClipboardPanelModel::~ClipboardPanelModel()
+{
+    m_searchRefill.cancel();
+}
 
 // --- published fields ---------------------------------------------------------------
 
@@ -233,6 +237,7 @@ QList<ClipboardItem> ClipboardPanelModel::multiSelectedItems() const
 void ClipboardPanelModel::refreshItems(const std::optional<QString> &preferred)
 {
     runAutoCleanup(m_clock.now());
+    continueSearchRefill(); // after a clear or a clean-up of many rows
     auto result = trimmedWhitespaceAndNewlines(m_searchText).isEmpty() ? m_store.recentItems(listLimit)
                                                                        : m_store.searchItems(m_searchText, listLimit);
     if (!result) {
@@ -338,6 +343,26 @@ void ClipboardPanelModel::runAutoCleanup(const QDateTime &now)
         return;
     if (auto deleted = m_store.deleteUnpinnedItems(wholeSecondsSince1970(*cutoff)); !deleted)
         qCWarning(lcModel) << "old items could not be deleted:" << deleted.error().description();
+}
+
+void ClipboardPanelModel::continueSearchRefill()
+{
+    // A step at a time between turns of the event loop: the panel stays responsive, and
+    // once the refill is done nothing is scheduled.
+    if (!m_store.searchRefillPending() || m_searchRefill.isScheduled() || m_store.isReadOnly())
+        return;
+    m_searchRefill = m_scheduler.after(searchRefillPause, [this] {
+        auto more = m_store.refillSearchIndex(ClipboardStore::refillStepRows);
+        if (!more) {
+            // Tried again at the next change of the list, and started over at the next launch.
+            qCWarning(lcModel) << "the search index could not be made again:" << more.error().description();
+            return;
+        }
+        if (*more)
+            continueSearchRefill();
+        else
+            releaseReadPages(); // the refill read every row
+    });
 }
 
 void ClipboardPanelModel::resumeInterruptedRecognitions()

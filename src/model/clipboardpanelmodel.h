@@ -76,6 +76,8 @@ public:
     static constexpr int listLimit = 100;
     // Recognitions a quit or crash interrupted are resumed at start, this many at most.
     static constexpr int resumedRecognitionLimit = 50;
+    // Between two steps of a search-index refill the event loop runs for this long.
+    static constexpr std::chrono::milliseconds searchRefillPause{10};
 
     // Loads the settings, ages out old items, loads the list, captures what is on the
     // clipboard now and starts polling.
@@ -218,9 +220,13 @@ private:
     void clearWith(bool keepingPinned);
     void handleCaptured(const ClipboardItem &item);
     void resumeInterruptedRecognitions();
+    // Schedules the next step of a search-index refill the store has under way.
+    void continueSearchRefill();
 
     ClipboardStore &m_store;
     Clock &m_clock;
+    Scheduler &m_scheduler;
+    ScheduledTask m_searchRefill;
     InputSynthesizer &m_inputSynthesizer;
     PanelSettings m_settings;
     ClipboardCapture m_capture;

@@ -160,6 +160,7 @@ Result<std::unique_ptr<ClipboardStore>> ClipboardStore::open(std::optional<QUrl>
         return store;
     }
     BRISKLET_TRY(store->migrate());
+    BRISKLET_TRY(store->restartInterruptedRefill());
     BRISKLET_TRY(store->removeOrphanedAssetFiles());
     return store;
 }
@@ -184,6 +185,22 @@ ClipboardStore::~ClipboardStore()
 Result<void> ClipboardStore::migrate()
 {
     return runMigrations(*m_db, clipboardMigrations(m_clock));
+}
+
+Result<void> ClipboardStore::restartInterruptedRefill()
+{
+    // A refill the last run left unfinished starts over: a Brisklet without refills
+    // may have changed rows meanwhile without updating the index being made.
+    auto pending = refillInFile();
+    if (!pending)
+        return pending.error();
+    if (!*pending)
+        return {};
+    auto transaction = sql::Transaction::begin(*m_db);
+    if (!transaction)
+        return transaction.error();
+    BRISKLET_TRY(startRefill());
+    return transaction->commit();
 }
 
 Result<ClipboardItemRecord> ClipboardStore::recordWithID(const QString &id)

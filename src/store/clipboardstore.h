@@ -85,8 +85,20 @@ public:
     Result<void> updateItemImageText(const QString &id, const std::optional<QString> &text,
                                      ClipboardImageTextStatus status, const QDateTime &date,
                                      std::optional<int> revision);
+    // A clear or clean-up of more than a few thousand rows leaves the search index as it
+    // is and starts a refill (below), so it returns in a fraction of a second.
     Result<void> clearItems(bool keepingPinned);
     Result<void> deleteUnpinnedItems(qint64 cutoff);
+    // True while the search index is being made again after a bulk change. Searches
+    // stay exact meanwhile: the old index still names every row that matches, and each
+    // row it names is checked.
+    bool searchRefillPending() const { return m_refillPending; }
+    // Copies up to `rows` more rows into the index being made and, once it holds them
+    // all, puts it in the old one's place (whose pages are then overwritten). One
+    // transaction; returns whether rows remain.
+    Result<bool> refillSearchIndex(int rows);
+    // A step's worth of rows: some 20 ms of work on 100k realistic texts.
+    static constexpr int refillStepRows = 500;
     // Frees the pages the connection keeps cached (searches fill the cache; at rest it
     // need not be held).
     void releaseCachedPages();
@@ -124,6 +136,10 @@ public:
         // The ordered read gives up after about this much work (some tens of thousands
         // of rows), for a wildcard pattern whose literal is common but whose matches are not.
         int orderedScanInstructions = 2000000;
+        // A clear or clean-up that takes more rows than this out of the index bypasses it
+        // and starts a refill. Taking a row out costs 60 to 90 microseconds (its text is
+        // split into trigrams again): this many leave within a quarter of a second.
+        int rowByRowLimit = 3000;
     };
     void setSearchTuning(SearchTuning tuning) { m_searchTuning = tuning; }
 
@@ -138,6 +154,10 @@ private:
     ClipboardStore(QString databasePath, std::unique_ptr<sql::Connection> connection, Clock clock, int lockFd);
 
     Result<void> migrate();
+    Result<void> restartInterruptedRefill();
+    // Whether the file holds a refill under way.
+    Result<bool> refillInFile();
+    Result<void> startRefill();
     Result<ClipboardItemRecord> recordWithID(const QString &id);
     Result<std::optional<ClipboardItemRecord>> latestRecordWithContentHash(const QString &hash);
     Result<void> insertRecord(const ClipboardItemRecord &record);
@@ -155,9 +175,8 @@ private:
     Result<void> clearRows(bool keepingPinned);
     Result<qint64> count(const char *sql, std::optional<qint64> cutoff = {});
     // Runs a change that takes `leaving` of the rows out of the search index: row by
-    // row through the triggers when few leave (at most two for every five that stay),
-    // or else with the triggers off and the index made again from the rows that stay,
-    // which is then cheaper.
+    // row through the triggers when few leave, or else with the triggers off, starting
+    // a refill.
     Result<void> changeSearchedRows(qint64 leaving, const std::function<Result<void>()> &change);
     Result<void> sweepAssetDirectory(const QString &name, const QSet<QString> &referenced);
 
@@ -168,6 +187,7 @@ private:
     int m_lockFd = -1; // "brisklet.lock", locked for the store's life
     QStringList m_newerSchema;
     SearchTuning m_searchTuning;
+    bool m_refillPending = false;
 };
 
 } // namespace brisklet

@@ -110,44 +110,11 @@ END;
 
 INSERT INTO clipboard_search (clipboard_search) VALUES ('rebuild');)";
 
-// The search index as version 8 keeps it: which rows hold each trigram and nothing
-// more (no positions, no column sizes), a third of the full index's size. Searches ask
-// for every trigram of the literal and check the rows they find with LIKE, so the
-// positions a phrase query would need are not missed.
-constexpr const char *smallerSearchIndex = R"(DROP TRIGGER IF EXISTS clipboard_search_insert;
+// Version 8 replaced the index with the smaller one storesql.h describes.
+constexpr const char *dropSearchIndex = R"(DROP TRIGGER IF EXISTS clipboard_search_insert;
 DROP TRIGGER IF EXISTS clipboard_search_delete;
 DROP TRIGGER IF EXISTS clipboard_search_update;
-DROP TABLE IF EXISTS clipboard_search;
-
-CREATE VIRTUAL TABLE clipboard_search USING fts5(
-    text_content, image_text, source_app,
-    content = 'clipboard_items', content_rowid = 'rowid',
-    tokenize = 'trigram case_sensitive 0',
-    detail = none, columnsize = 0
-);
-
-CREATE TRIGGER clipboard_search_insert AFTER INSERT ON clipboard_items BEGIN
-    INSERT INTO clipboard_search (rowid, text_content, image_text, source_app)
-    VALUES (new.rowid, new.text_content, new.image_text, new.source_app);
-END;
-
-CREATE TRIGGER clipboard_search_delete AFTER DELETE ON clipboard_items BEGIN
-    INSERT INTO clipboard_search (clipboard_search, rowid, text_content, image_text, source_app)
-    VALUES ('delete', old.rowid, old.text_content, old.image_text, old.source_app);
-END;
-
-CREATE TRIGGER clipboard_search_update AFTER UPDATE ON clipboard_items
-WHEN old.text_content IS NOT new.text_content
-  OR old.image_text IS NOT new.image_text
-  OR old.source_app IS NOT new.source_app
-BEGIN
-    INSERT INTO clipboard_search (clipboard_search, rowid, text_content, image_text, source_app)
-    VALUES ('delete', old.rowid, old.text_content, old.image_text, old.source_app);
-    INSERT INTO clipboard_search (rowid, text_content, image_text, source_app)
-    VALUES (new.rowid, new.text_content, new.image_text, new.source_app);
-END;
-
-INSERT INTO clipboard_search (clipboard_search) VALUES ('rebuild');)";
+DROP TABLE IF EXISTS clipboard_search;)";
 
 } // namespace
 
@@ -204,7 +171,12 @@ std::vector<Migration> clipboardMigrations(std::function<QDateTime()> clock)
              BRISKLET_TRY(addColumnIfMissing(db, "text_path", "TEXT"));
              return db.execute(storesql::textPathIndex);
          }},
-        {"v8_smaller_search_index", [](sql::Connection &db) { return db.execute(smallerSearchIndex); }},
+        {"v8_smaller_search_index",
+         [](sql::Connection &db) -> Result<void> {
+             BRISKLET_TRY(db.execute(dropSearchIndex));
+             BRISKLET_TRY(db.execute(storesql::searchIndex));
+             return db.execute("INSERT INTO clipboard_search (clipboard_search) VALUES ('rebuild')");
+         }},
         // Indexes no statement reads any more (the list index and the path indexes
         // answer every query): each still cost space and a write on every change.
         {"v9_drop_unread_indexes",

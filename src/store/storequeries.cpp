@@ -114,7 +114,7 @@ Result<std::optional<QList<ClipboardItem>>> ClipboardStore::searchCandidates(con
                 break;
             if (++seen >= cap)
                 return std::optional<QList<ClipboardItem>>{}; // too common for this path
-            if (s.int64(1) == 0)
+            if (s.optionalInt64(1) == 0)                      // live; NULL for a row that is gone
                 candidates.push_back({s.int64(2) != 0, s.int64(3), s.int64(4), s.int64(0)});
         }
     }
@@ -355,21 +355,80 @@ Result<qint64> ClipboardStore::count(const char *sql, std::optional<qint64> cuto
 
 Result<void> ClipboardStore::changeSearchedRows(qint64 leaving, const std::function<Result<void>()> &change)
 {
-    // Taking a row out of the index costs about two and a half times what making a
-    // staying row's entry does (92 against 38 microseconds a row, measured on 100k
-    // texts): once more than two rows leave for every five that stay, making the index
-    // again is the cheaper way.
-    const auto all = count(storesql::countAll);
-    if (!all)
-        return all.error();
-    if (leaving * 5 <= (*all - leaving) * 2)
+    // Beyond the limit the change bypasses the index, and a refill makes it again from
+    // the rows that stay, in steps, after the change has returned.
+    if (leaving <= m_searchTuning.rowByRowLimit)
         return change();
     m_db->setTriggersEnabled(false);
     const Result<void> changed = change();
     m_db->setTriggersEnabled(true);
     if (!changed)
         return changed; // the transaction rolls back: the index stays as it was
-    return m_db->execute(storesql::rebuildSearch);
+    return startRefill();
+}
+
+Result<void> ClipboardStore::startRefill()
+{
+    BRISKLET_TRY(m_db->execute(storesql::startRefill));
+    // Set before the commit: should the transaction roll back, the next step finds no
+    // refill in the file and clears it.
+    m_refillPending = true;
+    return {};
+}
+
+Result<bool> ClipboardStore::refillInFile()
+{
+    auto select = m_db->cached(storesql::refillPending);
+    if (!select)
+        return select.error();
+    auto row = (*select)->step();
+    if (!row)
+        return row.error();
+    return *row && (*select)->int64(0) > 0;
+}
+
+Result<bool> ClipboardStore::refillSearchIndex(int rows)
+{
+    auto transaction = sql::Transaction::begin(*m_db);
+    if (!transaction)
+        return transaction.error();
+    auto pending = refillInFile();
+    if (!pending)
+        return pending;
+    m_refillPending = *pending;
+    if (!m_refillPending)
+        return false;
+
+    std::optional<qint64> bound;
+    {
+        auto select = m_db->prepare(storesql::refillBound);
+        if (!select)
+            return select.error();
+        select->bind(1, std::max(rows, 1));
+        auto row = select->step();
+        if (!row)
+            return row.error();
+        if (*row)
+            bound = select->int64(0);
+    }
+    if (bound) {
+        auto copy = m_db->prepare(storesql::refillStep);
+        if (!copy)
+            return copy.error();
+        copy->bind(1, *bound);
+        BRISKLET_TRY(copy->run());
+        auto advance = m_db->prepare(storesql::advanceRefill);
+        if (!advance)
+            return advance.error();
+        advance->bind(1, *bound);
+        BRISKLET_TRY(advance->run());
+    } else {
+        BRISKLET_TRY(m_db->execute(storesql::refillRest));
+        BRISKLET_TRY(m_db->execute(storesql::finishRefill));
+    }
+    BRISKLET_TRY(transaction->commit());
+    m_refillPending = bound.has_value();
+    return m_refillPending;
 }
 
 Result<QSet<QString>> ClipboardStore::referencedPaths(const char *sql)

@@ -61,14 +61,15 @@ inline constexpr const char *recentScan =
 // at most ?2 candidates), with their list-order keys: the caller sorts them (a few
 // thousand small records sort faster in memory than in SQLite's sorter) and fetches
 // the rows one by one until the page is full. Cleared rows come along (the caller skips
-// them), so the number of rows returned is the number of candidates and a literal too
+// them), and so do rows no longer in the table (NULL keys: entries a refill has yet to
+// drop), so the number of rows returned is the number of candidates and a literal too
 // common for this path is seen without a second lookup. NOT INDEXED leaves the rowid
 // lookup as the only way in (statistics of a small table once had the planner scan an
 // index for every candidate).
 inline constexpr const char *candidateKeys =
-    "SELECT rowid, is_deleted, is_pinned, " BRISKLET_LIST_ORDER_KEY ", created_at\n"
-    "FROM clipboard_items NOT INDEXED\n"
-    "WHERE rowid IN (SELECT rowid FROM clipboard_search WHERE clipboard_search MATCH ?1 LIMIT ?2)";
+    "SELECT found.rowid, is_deleted, is_pinned, " BRISKLET_LIST_ORDER_KEY ", created_at\n"
+    "FROM (SELECT rowid FROM clipboard_search WHERE clipboard_search MATCH ?1 LIMIT ?2) AS found\n"
+    "LEFT JOIN clipboard_items NOT INDEXED ON clipboard_items.rowid = found.rowid";
 
 // One ranked candidate (rowid ?2), checked with the exact LIKE so the trigram index's
 // wider (Unicode) case folding changes nothing.
@@ -133,14 +134,109 @@ inline constexpr const char *countLive =
 inline constexpr const char *countLiveUnpinned =
     "SELECT count(*) FROM clipboard_items INDEXED BY idx_clipboard_list WHERE is_deleted = 0 AND is_pinned = 0";
 inline constexpr const char *countAll = "SELECT count(*) FROM clipboard_items";
-// The search index made again from the rows as they are.
-inline constexpr const char *rebuildSearch = "INSERT INTO clipboard_search (clipboard_search) VALUES ('rebuild')";
 inline constexpr const char *clearAllPinnedLeftovers = "UPDATE clipboard_items INDEXED BY idx_clipboard_pinned\n"
                                                        "SET is_pinned = 0, pinned_at = NULL\nWHERE is_pinned = 1";
 inline constexpr const char *clearUnpinned =
     "UPDATE clipboard_items INDEXED BY idx_clipboard_list\n"
     "SET is_deleted = 1, is_pinned = 0, pinned_at = NULL, " BRISKLET_FORGET_CONTENT "\n"
     "WHERE is_deleted = 0 AND is_pinned = 0";
+
+// The search index: which rows hold each trigram of the three searched columns, and
+// nothing more (no positions, no column sizes). Searches ask for every trigram of the
+// literal and check the rows they find with LIKE, so an entry the index holds for a row
+// that no longer has that text costs a lookup and never changes a result.
+#define BRISKLET_SEARCH_INDEX(name)                                                                                    \
+    "CREATE VIRTUAL TABLE " name " USING fts5(\n"                                                                      \
+    "    text_content, image_text, source_app,\n"                                                                      \
+    "    content = 'clipboard_items', content_rowid = 'rowid',\n"                                                      \
+    "    tokenize = 'trigram case_sensitive 0',\n"                                                                     \
+    "    detail = none, columnsize = 0\n"                                                                              \
+    ");\n"
+
+// Triggers named prefix_insert, _delete and _update that keep the index `name` in step
+// with every row change inside the writing transaction, for the rows `reached` holds.
+#define BRISKLET_SEARCH_TRIGGERS(prefix, name, reached)                                                                \
+    "CREATE TRIGGER " prefix "_insert AFTER INSERT ON clipboard_items\n"                                               \
+    "WHEN " reached(                                                                                                   \
+        "new") "\nBEGIN\n"                                                                                             \
+               "    INSERT INTO " name " (rowid, text_content, image_text, source_app)\n"                              \
+               "    VALUES (new.rowid, new.text_content, new.image_text, new.source_app);\n"                           \
+               "END;\n"                                                                                                \
+               "CREATE TRIGGER " prefix "_delete AFTER DELETE ON clipboard_items\n"                                    \
+               "WHEN " reached(                                                                                        \
+                   "old") "\nBEGIN\n"                                                                                  \
+                          "    INSERT INTO " name " (" name ", rowid, text_content, image_text, source_app)\n"         \
+                          "    VALUES ('delete', old.rowid, old.text_content, old.image_text, old.source_app);\n"      \
+                          "END;\n"                                                                                     \
+                          "CREATE TRIGGER " prefix "_update AFTER UPDATE ON clipboard_items\n"                         \
+                          "WHEN " reached(                                                                             \
+                              "old") " AND (old.text_content IS NOT new.text_content\n"                                \
+                                     "  OR old.image_text IS NOT new.image_text\n"                                     \
+                                     "  OR old.source_app IS NOT new.source_app)\nBEGIN\n"                             \
+                                     "    INSERT INTO " name " (" name                                                 \
+                                     ", rowid, text_content, image_text, source_app)\n"                                \
+                                     "    VALUES ('delete', old.rowid, old.text_content, old.image_text, "             \
+                                     "old.source_app);\n"                                                              \
+                                     "    INSERT INTO " name " (rowid, text_content, image_text, source_app)\n"        \
+                                     "    VALUES (new.rowid, new.text_content, new.image_text, new.source_app);\n"     \
+                                     "END;\n"
+
+#define BRISKLET_EVERY_ROW(row) "1"
+// The rows a refill has copied (below its cursor).
+#define BRISKLET_COPIED_ROW(row) row ".rowid < (SELECT next_rowid FROM clipboard_search_refill)"
+
+inline constexpr const char *searchIndex = BRISKLET_SEARCH_INDEX("clipboard_search")
+    BRISKLET_SEARCH_TRIGGERS("clipboard_search", "clipboard_search", BRISKLET_EVERY_ROW);
+
+// A refill: after a bulk change that bypassed the triggers, the index is made again
+// next to the one searches read, a few hundred rows at a time in row order. Rows below
+// the cursor are copied, and the second set of triggers keeps them in step; the rows
+// above it are copied as they are when the cursor reaches them. Starting drops a refill
+// already under way (the bulk change bypassed its triggers too).
+inline constexpr const char *startRefill =
+    "DROP TRIGGER IF EXISTS clipboard_search_next_insert;\n"
+    "DROP TRIGGER IF EXISTS clipboard_search_next_delete;\n"
+    "DROP TRIGGER IF EXISTS clipboard_search_next_update;\n"
+    "DROP TABLE IF EXISTS clipboard_search_next;\n"
+    "DROP TABLE IF EXISTS clipboard_search_refill;\n"
+    "CREATE TABLE clipboard_search_refill (next_rowid INTEGER NOT NULL);\n"
+    "INSERT INTO clipboard_search_refill (next_rowid) VALUES (-9223372036854775808);\n" BRISKLET_SEARCH_INDEX(
+        "clipboard_search_next")
+        BRISKLET_SEARCH_TRIGGERS("clipboard_search_next", "clipboard_search_next", BRISKLET_COPIED_ROW);
+inline constexpr const char *refillPending =
+    "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'clipboard_search_refill'";
+// The first row the next step leaves for later (?1: rows a step copies); none when
+// the step reaches the end. NOT INDEXED: statistics of a small table had the planner
+// scan a covering index and sort it.
+inline constexpr const char *refillBound = "SELECT rowid FROM clipboard_items NOT INDEXED\n"
+                                           "WHERE rowid >= (SELECT next_rowid FROM clipboard_search_refill)\n"
+                                           "ORDER BY rowid LIMIT 1 OFFSET ?1";
+// Copies the rows from the cursor up to the bound ?1, or to the end.
+#define BRISKLET_REFILL_COPY                                                                                           \
+    "INSERT INTO clipboard_search_next (rowid, text_content, image_text, source_app)\n"                                \
+    "SELECT rowid, text_content, image_text, source_app FROM clipboard_items NOT INDEXED\n"                            \
+    "WHERE rowid >= (SELECT next_rowid FROM clipboard_search_refill)"
+inline constexpr const char *refillStep = BRISKLET_REFILL_COPY "\n  AND rowid < ?1";
+inline constexpr const char *refillRest = BRISKLET_REFILL_COPY;
+#undef BRISKLET_REFILL_COPY
+inline constexpr const char *advanceRefill = "UPDATE clipboard_search_refill SET next_rowid = ?1";
+// Every row copied: the new index takes the old one's place (with secure_delete the
+// old one's pages are overwritten as they are freed).
+inline constexpr const char *finishRefill = "DROP TRIGGER clipboard_search_next_insert;\n"
+                                            "DROP TRIGGER clipboard_search_next_delete;\n"
+                                            "DROP TRIGGER clipboard_search_next_update;\n"
+                                            "DROP TRIGGER IF EXISTS clipboard_search_insert;\n"
+                                            "DROP TRIGGER IF EXISTS clipboard_search_delete;\n"
+                                            "DROP TRIGGER IF EXISTS clipboard_search_update;\n"
+                                            "DROP TABLE clipboard_search;\n"
+                                            "ALTER TABLE clipboard_search_next RENAME TO clipboard_search;\n"
+                                            "DROP TABLE clipboard_search_refill;\n" BRISKLET_SEARCH_TRIGGERS(
+                                                "clipboard_search", "clipboard_search", BRISKLET_EVERY_ROW);
+
+#undef BRISKLET_COPIED_ROW
+#undef BRISKLET_EVERY_ROW
+#undef BRISKLET_SEARCH_TRIGGERS
+#undef BRISKLET_SEARCH_INDEX
 
 // The age clean-up, cutoff ?1: unpinned rows by creation time, live or cleared.
 inline constexpr const char *agedFiles =

@@ -77,6 +77,16 @@ void TestQueryPlans::hotStatementUsesItsIndex_data()
          storesql::candidateKeys,
          {"SEARCH clipboard_items USING INTEGER PRIMARY KEY (rowid=?)", "clipboard_search VIRTUAL TABLE INDEX"},
          false},
+        // A refill step seeks its rows by rowid from the cursor: a scan from the first
+        // row at each step would make a refill quadratic.
+        {"refill: where a step ends",
+         storesql::refillBound,
+         {"SEARCH clipboard_items USING INTEGER PRIMARY KEY (rowid>?)"},
+         false},
+        {"refill: a step's rows",
+         storesql::refillStep,
+         {"SEARCH clipboard_items USING INTEGER PRIMARY KEY (rowid>? AND rowid<?)"},
+         false},
         {"search candidate row",
          storesql::candidate,
          {"SEARCH clipboard_items USING INTEGER PRIMARY KEY (rowid=?)"},
@@ -162,6 +172,8 @@ void TestQueryPlans::hotStatementUsesItsIndex()
         if (Statistics(statistics) == Statistics::fresh)
             db.exec(QStringLiteral("ANALYZE"));
     }
+    // A refill under way, so that its statements have their tables.
+    db.exec(QString::fromUtf8(storesql::startRefill));
 
     const QStringList details = plan(db, sql.constData());
     const QString shown = details.join(QStringLiteral(" | "));

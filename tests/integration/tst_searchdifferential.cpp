@@ -81,10 +81,14 @@ private slots:
     void recentListMatchesPlainScan();
     void searchMatchesReference_data();
     void searchMatchesReference();
+    void refillReplacesTheIndex();
+    void searchMatchesReferenceAfterRefill_data() { searchMatchesReference_data(); }
+    void searchMatchesReferenceAfterRefill() { searchMatchesReference(); }
 
 private:
     StoreFixture m_fixture;
     QStringList m_queries;
+    const QString m_checkIndex = "INSERT INTO clipboard_search (clipboard_search, rank) VALUES ('integrity-check', 1)";
 };
 
 void TestSearchDifferential::initTestCase()
@@ -128,15 +132,42 @@ void TestSearchDifferential::initTestCase()
             .value();
         store.setItemPinned(id, i % 2, QDateTime::fromSecsSinceEpoch(random.bounded(700))).value();
     }
-    // Clearing most rows makes the index again; removing a few afterwards goes row by
-    // row through entries that the remade index must hold exactly.
-    const QString checkIndex = "INSERT INTO clipboard_search (clipboard_search, rank) VALUES ('integrity-check', 1)";
+    // Clearing most rows bypasses the index and makes it again in steps; removing a few
+    // afterwards goes row by row through entries that the new index must hold exactly.
+    ClipboardStore::SearchTuning bulk;
+    bulk.rowByRowLimit = 100;
+    store.setSearchTuning(bulk);
     store.clearItems(true).value();
-    db.exec(checkIndex);
+    QVERIFY(store.searchRefillPending());
+    while (store.refillSearchIndex(700).value()) {
+    }
+    db.exec(m_checkIndex);
+    store.setSearchTuning({});
     for (int i = 0; i < 400; ++i)
         store.insertItem(textItem(QString("n%1").arg(i), randomText(random), random.bounded(500, 900))).value();
     store.deleteUnpinnedItems(40).value();
-    db.exec(checkIndex);
+    QVERIFY(!store.searchRefillPending());
+    db.exec(m_checkIndex);
+
+    // The first comparisons run while a refill is half done: a clean-up of many rows,
+    // then rows changed below and above its cursor, added, and taken out row by row.
+    store.setSearchTuning(bulk);
+    store.deleteUnpinnedItems(200).value();
+    store.setSearchTuning({});
+    QVERIFY(store.refillSearchIndex(600).value());
+    QStringList byRow;
+    for (const QVariant &id : db.column("SELECT id FROM clipboard_items ORDER BY rowid"))
+        byRow << id.toString();
+    for (const QString &id : {byRow[5], byRow[590], byRow[610], byRow[byRow.size() - 3]}) {
+        store
+            .updateItemImageText(id, randomText(random), ClipboardImageTextStatus::completed,
+                                 QDateTime::currentDateTimeUtc(), 2)
+            .value();
+    }
+    for (int i = 0; i < 30; ++i)
+        store.insertItem(textItem(QString("m%1").arg(i), randomText(random), random.bounded(500, 900))).value();
+    store.deleteUnpinnedItems(215).value();
+    QVERIFY(store.searchRefillPending());
 
     m_queries << fragments << "É"
               << "é"
@@ -203,6 +234,25 @@ void TestSearchDifferential::searchMatchesReference()
                 return;
         }
     }
+}
+
+void TestSearchDifferential::refillReplacesTheIndex()
+{
+    auto &store = m_fixture.store();
+    QVERIFY(store.searchRefillPending());
+    while (store.refillSearchIndex(500).value()) {
+    }
+    QVERIFY(!store.searchRefillPending());
+    RawDatabase db(m_fixture.databasePath());
+    // The new index holds exactly the rows as they are, under the old name, and keeps
+    // in step row by row again.
+    db.exec(m_checkIndex);
+    QCOMPARE(
+        db.column("SELECT name FROM sqlite_schema WHERE name LIKE 'clipboard_search%' AND type != 'trigger' "
+                  "ORDER BY name"),
+        (QVariantList{"clipboard_search", "clipboard_search_config", "clipboard_search_data", "clipboard_search_idx"}));
+    store.deleteUnpinnedItems(230).value();
+    db.exec(m_checkIndex);
 }
 
 QTEST_GUILESS_MAIN(TestSearchDifferential)
