@@ -48,6 +48,7 @@ private slots:
     void multiSelectionTogglesAndPrunes();
     void clearUnpinnedKeepsPinnedAndSelection();
     void clearHistoryEmptiesEverything();
+    void searchIndexIsRefilledInStepsAfterALargeClear();
     void searchMatchingNothing();
     void storeFailureKeepsTheList();
     void captureDuringSearchRerunsIt();
@@ -187,6 +188,41 @@ void TestPanelModel::clearHistoryEmptiesEverything()
     QCOMPARE(cleared.count(), 1);
     h.copy({.text = "fresh"});
     QVERIFY(!model.didClearHistoryToEmpty());
+}
+
+void TestPanelModel::searchIndexIsRefilledInStepsAfterALargeClear()
+{
+    Harness h;
+    {
+        RawDatabase db(h.fixture.databasePath());
+        db.exec("BEGIN");
+        for (int i = 0; i < 1200; ++i)
+            db.rows(
+                "INSERT INTO clipboard_items (id, created_at, type, text_content, content_hash, is_pinned) "
+                "VALUES (?, ?, 'text', ?, ?, ?)",
+                {QString("r%1").arg(i), 1700000000 - i, QString("entry %1").arg(i), QString("h%1").arg(i), int(i % 2)});
+        db.exec("COMMIT");
+    }
+    ClipboardStore &store = h.fixture.store();
+    ClipboardStore::SearchTuning tuning;
+    tuning.rowByRowLimit = 100;
+    store.setSearchTuning(tuning);
+    auto &model = h.start();
+    const int idle = h.scheduler.pendingCount();
+    model.clearUnpinnedHistory();
+    // The clear has returned; the index is made again a step at a time.
+    QVERIFY(store.searchRefillPending());
+    QCOMPARE(h.scheduler.pendingCount(), idle + 1);
+    model.setSearchText("entry 111");
+    QCOMPARE(model.items().size(), 6); // 111, 1111, 1113, ..., 1119: the pinned ones
+    for (int step = 1; step < 3; ++step) {
+        h.scheduler.advance(ClipboardPanelModel::searchRefillPause);
+        QVERIFY2(store.searchRefillPending(), qPrintable(QString("after step %1").arg(step)));
+    }
+    h.scheduler.advance(ClipboardPanelModel::searchRefillPause); // 1200 rows, 500 a step
+    QVERIFY(!store.searchRefillPending());
+    QCOMPARE(h.scheduler.pendingCount(), idle);
+    QCOMPARE(model.items().size(), 6);
 }
 
 void TestPanelModel::searchMatchingNothing()

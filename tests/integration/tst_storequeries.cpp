@@ -36,7 +36,9 @@ private slots:
     void perItemUpdatesReachClearedRowsAndReportMissingIds();
     void clearItems_data();
     void clearItems();
+    void clearedContentIsGoneFromTheFile_data();
     void clearedContentIsGoneFromTheFile();
+    void refillInterruptedByAQuitStartsOver();
     void deleteUnpinnedItemsCutoffIsExclusive();
     void unreadableRowsAreSkippedNotTheWholeList();
     void copiesOfOneSecondListNewestFirst();
@@ -207,13 +209,29 @@ void TestStoreQueries::clearItems()
     QCOMPARE(store.insertItem(imageItem("again", "loose", 9)).value().id, "loose");
 }
 
+void TestStoreQueries::clearedContentIsGoneFromTheFile_data()
+{
+    QTest::addColumn<bool>("keepingPinned");
+    QTest::addColumn<int>("rowByRowLimit");
+    QTest::newRow("unpinned, row by row") << true << ClipboardStore::SearchTuning{}.rowByRowLimit;
+    QTest::newRow("all, row by row") << false << ClipboardStore::SearchTuning{}.rowByRowLimit;
+    // The new index takes the old one's place, whose pages are overwritten.
+    QTest::newRow("unpinned, index refilled") << true << 0;
+    QTest::newRow("all, index refilled") << false << 0;
+}
+
 void TestStoreQueries::clearedContentIsGoneFromTheFile()
 {
     // A secret copied and then cleared is not left in the database file: not in the
     // row, not in the search index, not in freed pages.
-    for (const bool keepingPinned : {true, false}) {
+    QFETCH(bool, keepingPinned);
+    QFETCH(int, rowByRowLimit);
+    {
         StoreFixture fixture;
         auto &store = fixture.open();
+        ClipboardStore::SearchTuning tuning;
+        tuning.rowByRowLimit = rowByRowLimit;
+        store.setSearchTuning(tuning);
         NewClipboardItem secret = textItem("secret", "correct horse battery staple", 1);
         secret.contentHash = "9f86d081884c7d65"; // a digest, as captures write it
         store.insertItem(secret).value();
@@ -221,6 +239,9 @@ void TestStoreQueries::clearedContentIsGoneFromTheFile()
         image.imageText = "hunter2 on the screen";
         store.insertItem(image).value();
         store.clearItems(keepingPinned).value();
+        QCOMPARE(store.searchRefillPending(), rowByRowLimit == 0);
+        while (store.refillSearchIndex(1).value()) {
+        }
         {
             RawDatabase db(fixture.databasePath());
             // One trigram of each ("bat", "hun"): the index answers single trigrams.
@@ -236,8 +257,8 @@ void TestStoreQueries::clearedContentIsGoneFromTheFile()
         QFile file(fixture.databasePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
-        QVERIFY2(!bytes.contains("battery staple"), keepingPinned ? "keeping pinned" : "all");
-        QVERIFY2(!bytes.contains("hunter2"), keepingPinned ? "keeping pinned" : "all");
+        QVERIFY(!bytes.contains("battery staple"));
+        QVERIFY(!bytes.contains("hunter2"));
 
         // The same content copied again still comes back under its old id.
         auto &reopened = fixture.open();
@@ -246,6 +267,38 @@ void TestStoreQueries::clearedContentIsGoneFromTheFile()
         QCOMPARE(reopened.insertItem(again).value().id, "secret");
         QCOMPARE(ids(reopened.searchItems("battery", 10).value()), QStringList{"secret"});
     }
+}
+
+void TestStoreQueries::refillInterruptedByAQuitStartsOver()
+{
+    StoreFixture fixture;
+    {
+        auto &store = fixture.open();
+        for (int i = 0; i < 6; ++i)
+            store.insertItem(textItem(QString("t%1").arg(i), QString("note %1 kept").arg(i), 10 + i)).value();
+        ClipboardStore::SearchTuning tuning;
+        tuning.rowByRowLimit = 0;
+        store.setSearchTuning(tuning);
+        store.deleteUnpinnedItems(13).value();
+        QVERIFY(store.refillSearchIndex(1).value());
+    }
+    fixture.close();
+    // Meanwhile a build without refills changes a copied row bypassing every trigger.
+    {
+        RawDatabase db(fixture.databasePath());
+        db.exec("DROP TRIGGER clipboard_search_next_update; DROP TRIGGER clipboard_search_update;"
+                "UPDATE clipboard_items SET text_content = 'changed elsewhere' WHERE id = 't3'");
+    }
+    auto &store = fixture.open();
+    QVERIFY(store.searchRefillPending());
+    int steps = 0;
+    while (store.refillSearchIndex(1).value())
+        ++steps;
+    QCOMPARE(steps, 2); // three rows from the start, one a step
+    RawDatabase db(fixture.databasePath());
+    db.exec("INSERT INTO clipboard_search (clipboard_search, rank) VALUES ('integrity-check', 1)");
+    QCOMPARE(ids(store.searchItems("elsewhere", 10).value()), QStringList{"t3"});
+    QCOMPARE(ids(store.searchItems("kept", 10).value()), (QStringList{"t5", "t4"}));
 }
 
 void TestStoreQueries::deleteUnpinnedItemsCutoffIsExclusive()
