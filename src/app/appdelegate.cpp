@@ -14,6 +14,7 @@
 #include "platform/desktopnotifier.h"
 #include "platform/qtscheduler.h"
 #include "platform/qtscreeninfo.h"
+#include "platform/quitsignals.h"
 #include "platform/x11/x11globalshortcut.h"
 #include "platform/x11/x11input.h"
 #include "platform/x11/x11pasteboard.h"
@@ -44,7 +45,12 @@ Q_LOGGING_CATEGORY(lcApp, "brisklet.app", QtWarningMsg)
 
 namespace brisklet {
 
-AppDelegate::AppDelegate(QSettings &settings, QObject *parent) : QObject(parent), m_settings(settings) {}
+AppDelegate::AppDelegate(QSettings &settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_quitOnSignals(std::make_unique<QuitOnSignals>())
+{
+}
 
 AppDelegate::~AppDelegate()
 {

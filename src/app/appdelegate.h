@@ -25,6 +25,7 @@ class ShortcutRecorder;
 class SiteIcons;
 class AppcastUpdater;
 class QtScheduler;
+class QuitOnSignals;
 class SystemClock;
 class UpdateCoordinator;
 class UpdateDialog;
@@ -57,6 +58,8 @@ private:
     void applyDesktopEntryVisibility(bool shown);
 
     QSettings &m_settings;
+    // A session that ends quits Brisklet as its Quit command does.
+    std::unique_ptr<QuitOnSignals> m_quitOnSignals;
     // Updates work without a history, so they come first and have their own clock.
     std::unique_ptr<QtScheduler> m_updateScheduler;
     std::unique_ptr<SystemClock> m_updateClock;

@@ -563,8 +563,11 @@ void TestAppEndToEnd::settingsPageChangesLast()
     QTRY_VERIFY(!switchIsOn(deduplicateSwitch));
     click(closeSettings);
     QVERIFY(waitForPanel(expanded));
+    // SIGTERM, as a session that ends sends it, quits in order as the Quit command does.
     m_brisklet->terminate();
     QVERIFY(m_brisklet->waitForFinished(10000));
+    QCOMPARE(m_brisklet->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_brisklet->exitCode(), 0);
     const QSettings written(m_dir->filePath("config/Brisklet.conf"), QSettings::IniFormat);
     QCOMPARE(written.value("settings.deduplicateEntries").toString(), "false");
 
