@@ -85,8 +85,9 @@ public:
     Result<void> updateItemImageText(const QString &id, const std::optional<QString> &text,
                                      ClipboardImageTextStatus status, const QDateTime &date,
                                      std::optional<int> revision);
-    // A clear or clean-up of more than a few thousand rows leaves the search index as it
-    // is and starts a refill (below), so it returns in a fraction of a second.
+    // A clear, and a clean-up of more than a few thousand rows, leave the search index
+    // as it is and start a refill (below): they return in a fraction of a second, and
+    // once the refill is done nothing of the rows taken out is left in the index.
     Result<void> clearItems(bool keepingPinned);
     Result<void> deleteUnpinnedItems(qint64 cutoff);
     // True while the search index is being made again after a bulk change. Searches
@@ -136,8 +137,8 @@ public:
         // The ordered read gives up after about this much work (some tens of thousands
         // of rows), for a wildcard pattern whose literal is common but whose matches are not.
         int orderedScanInstructions = 2000000;
-        // A clear or clean-up that takes more rows than this out of the index bypasses it
-        // and starts a refill. Taking a row out costs 60 to 90 microseconds (its text is
+        // A clean-up that takes more rows than this out of the index bypasses it and
+        // starts a refill. Taking a row out costs 60 to 90 microseconds (its text is
         // split into trigrams again): this many leave within a quarter of a second.
         int rowByRowLimit = 3000;
     };
@@ -175,9 +176,9 @@ private:
     Result<void> clearRows(bool keepingPinned);
     Result<qint64> count(const char *sql, std::optional<qint64> cutoff = {});
     // Runs a change that takes `leaving` of the rows out of the search index: row by
-    // row through the triggers when few leave, or else with the triggers off, starting
-    // a refill.
-    Result<void> changeSearchedRows(qint64 leaving, const std::function<Result<void>()> &change);
+    // row through the triggers when few leave, or else (or when `refilling`) with the
+    // triggers off, starting a refill.
+    Result<void> changeSearchedRows(qint64 leaving, bool refilling, const std::function<Result<void>()> &change);
     Result<void> sweepAssetDirectory(const QString &name, const QSet<QString> &referenced);
 
     QString m_databasePath;

@@ -260,7 +260,10 @@ Result<void> ClipboardStore::clearItems(bool keepingPinned)
     const auto leaving = count(keepingPinned ? storesql::countLiveUnpinned : storesql::countLive);
     if (!leaving)
         return leaving.error();
-    BRISKLET_TRY(changeSearchedRows(*leaving, [&] { return clearRows(keepingPinned); }));
+    // A clear always makes the index again: FTS5 (before SQLite 3.42's secure-delete)
+    // keeps the entries of a row taken out one by one in its older segments, the
+    // trigrams of a cleared password among them, until a merge reaches them.
+    BRISKLET_TRY(changeSearchedRows(*leaving, true, [&] { return clearRows(keepingPinned); }));
     return transaction->commit();
 }
 
@@ -325,7 +328,7 @@ Result<void> ClipboardStore::deleteUnpinnedItems(qint64 cutoff)
     const auto leaving = count(storesql::countAged, cutoff);
     if (!leaving)
         return leaving.error();
-    BRISKLET_TRY(changeSearchedRows(*leaving, [&]() -> Result<void> {
+    BRISKLET_TRY(changeSearchedRows(*leaving, false, [&]() -> Result<void> {
         auto remove = m_db->prepare(storesql::deleteAged);
         if (!remove)
             return remove.error();
@@ -353,11 +356,12 @@ Result<qint64> ClipboardStore::count(const char *sql, std::optional<qint64> cuto
     return *row ? select->int64(0) : 0;
 }
 
-Result<void> ClipboardStore::changeSearchedRows(qint64 leaving, const std::function<Result<void>()> &change)
+Result<void> ClipboardStore::changeSearchedRows(qint64 leaving, bool refilling,
+                                                const std::function<Result<void>()> &change)
 {
     // Beyond the limit the change bypasses the index, and a refill makes it again from
     // the rows that stay, in steps, after the change has returned.
-    if (leaving <= m_searchTuning.rowByRowLimit)
+    if (leaving == 0 || (!refilling && leaving <= m_searchTuning.rowByRowLimit))
         return change();
     m_db->setTriggersEnabled(false);
     const Result<void> changed = change();

@@ -212,61 +212,54 @@ void TestStoreQueries::clearItems()
 void TestStoreQueries::clearedContentIsGoneFromTheFile_data()
 {
     QTest::addColumn<bool>("keepingPinned");
-    QTest::addColumn<int>("rowByRowLimit");
-    QTest::newRow("unpinned, row by row") << true << ClipboardStore::SearchTuning{}.rowByRowLimit;
-    QTest::newRow("all, row by row") << false << ClipboardStore::SearchTuning{}.rowByRowLimit;
-    // The new index takes the old one's place, whose pages are overwritten.
-    QTest::newRow("unpinned, index refilled") << true << 0;
-    QTest::newRow("all, index refilled") << false << 0;
+    QTest::newRow("unpinned") << true;
+    QTest::newRow("all") << false;
 }
 
 void TestStoreQueries::clearedContentIsGoneFromTheFile()
 {
     // A secret copied and then cleared is not left in the database file: not in the
-    // row, not in the search index, not in freed pages.
+    // row, not in the search index (whose entries for a row taken out one by one stay
+    // in its older segments), not in freed pages.
     QFETCH(bool, keepingPinned);
-    QFETCH(int, rowByRowLimit);
-    {
-        StoreFixture fixture;
-        auto &store = fixture.open();
-        ClipboardStore::SearchTuning tuning;
-        tuning.rowByRowLimit = rowByRowLimit;
-        store.setSearchTuning(tuning);
-        NewClipboardItem secret = textItem("secret", "correct horse battery staple", 1);
-        secret.contentHash = "9f86d081884c7d65"; // a digest, as captures write it
-        store.insertItem(secret).value();
-        NewClipboardItem image = imageItem("shot", "shot", 2);
-        image.imageText = "hunter2 on the screen";
-        store.insertItem(image).value();
-        store.clearItems(keepingPinned).value();
-        QCOMPARE(store.searchRefillPending(), rowByRowLimit == 0);
-        while (store.refillSearchIndex(1).value()) {
-        }
-        {
-            RawDatabase db(fixture.databasePath());
-            // One trigram of each ("bat", "hun"): the index answers single trigrams.
-            for (const char *word : {"bat", "hun"})
-                QCOMPARE(db.scalar(QString("SELECT count(*) FROM clipboard_search WHERE clipboard_search MATCH "
-                                           "'\"%1\"'")
-                                       .arg(word))
-                             .toInt(),
-                         0);
-        }
-        fixture.close();
-
-        QFile file(fixture.databasePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        QVERIFY(!bytes.contains("battery staple"));
-        QVERIFY(!bytes.contains("hunter2"));
-
-        // The same content copied again still comes back under its old id.
-        auto &reopened = fixture.open();
-        NewClipboardItem again = textItem("again", "correct horse battery staple", 3);
-        again.contentHash = secret.contentHash;
-        QCOMPARE(reopened.insertItem(again).value().id, "secret");
-        QCOMPARE(ids(reopened.searchItems("battery", 10).value()), QStringList{"secret"});
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    NewClipboardItem secret = textItem("secret", "correct horse battery staple", 1);
+    secret.contentHash = "9f86d081884c7d65"; // a digest, as captures write it
+    store.insertItem(secret).value();
+    NewClipboardItem image = imageItem("shot", "shot", 2);
+    image.imageText = "hunter2 on the screen";
+    store.insertItem(image).value();
+    store.clearItems(keepingPinned).value();
+    // However few rows a clear takes, the index is made again without them.
+    QVERIFY(store.searchRefillPending());
+    while (store.refillSearchIndex(1).value()) {
     }
+    {
+        RawDatabase db(fixture.databasePath());
+        // One trigram of each ("bat", "hun"): the index answers single trigrams.
+        for (const char *word : {"bat", "hun"})
+            QCOMPARE(db.scalar(QString("SELECT count(*) FROM clipboard_search WHERE clipboard_search MATCH "
+                                       "'\"%1\"'")
+                                   .arg(word))
+                         .toInt(),
+                     0);
+    }
+    fixture.close();
+
+    QFile file(fixture.databasePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // The texts, and trigrams of theirs that nothing else in the file holds.
+    for (const char *piece : {"battery staple", "hunter2", "y s", "apl", "er2", "r2 "})
+        QVERIFY2(!bytes.contains(piece), piece);
+
+    // The same content copied again still comes back under its old id.
+    auto &reopened = fixture.open();
+    NewClipboardItem again = textItem("again", "correct horse battery staple", 3);
+    again.contentHash = secret.contentHash;
+    QCOMPARE(reopened.insertItem(again).value().id, "secret");
+    QCOMPARE(ids(reopened.searchItems("battery", 10).value()), QStringList{"secret"});
 }
 
 void TestStoreQueries::refillInterruptedByAQuitStartsOver()
