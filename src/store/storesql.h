@@ -126,14 +126,13 @@ inline constexpr const char *clearUnpinnedFiles = BRISKLET_ROWS_WITH_FILES("is_d
 inline constexpr const char *clearAll =
     "UPDATE clipboard_items INDEXED BY idx_clipboard_list\n"
     "SET is_deleted = 1, is_pinned = 0, pinned_at = NULL, " BRISKLET_FORGET_CONTENT "\nWHERE is_deleted = 0";
-// A cleared row pinned afterwards (pinning reaches cleared rows) loses its pin in a
-// full clear as well.
-// How many live rows a clear reaches, and how many rows the search index holds.
+// How many live rows a clear reaches.
 inline constexpr const char *countLive =
     "SELECT count(*) FROM clipboard_items INDEXED BY idx_clipboard_list WHERE is_deleted = 0";
 inline constexpr const char *countLiveUnpinned =
     "SELECT count(*) FROM clipboard_items INDEXED BY idx_clipboard_list WHERE is_deleted = 0 AND is_pinned = 0";
-inline constexpr const char *countAll = "SELECT count(*) FROM clipboard_items";
+// A cleared row pinned afterwards (pinning reaches cleared rows) loses its pin in a
+// full clear as well.
 inline constexpr const char *clearAllPinnedLeftovers = "UPDATE clipboard_items INDEXED BY idx_clipboard_pinned\n"
                                                        "SET is_pinned = 0, pinned_at = NULL\nWHERE is_pinned = 1";
 inline constexpr const char *clearUnpinned =
