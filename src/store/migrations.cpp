@@ -194,6 +194,9 @@ std::vector<Migration> clipboardMigrations(std::function<QDateTime()> clock)
              BRISKLET_TRY(db.execute("DROP INDEX IF EXISTS idx_clipboard_pinned"));
              return db.execute(storesql::pinnedIndex);
          }},
+        // Start-up finds interrupted recognitions without reading every image row.
+        {"v11_index_pending_recognitions",
+         [](sql::Connection &db) { return db.execute(storesql::pendingRecognitionIndex); }},
     };
 }
 

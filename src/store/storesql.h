@@ -247,11 +247,18 @@ inline constexpr const char *deleteAged =
     "DELETE FROM clipboard_items INDEXED BY idx_clipboard_pinned\nWHERE is_pinned = 0\n  AND created_at < ?1";
 
 // Live images whose recognition was started and never finished (the program quit or
-// crashed meanwhile), newest first, at most ?1: resumed at start-up.
+// crashed meanwhile), newest first, at most ?1: resumed at start-up. Their own partial
+// index holds only such rows (none, mostly): through the image-path index every launch
+// read each image row of the history, some 2,400 scattered pages for 2,600 images.
+#define BRISKLET_AWAITING_RECOGNITION "image_path IS NOT NULL AND is_deleted = 0 AND image_text_status = 'pending'"
+inline constexpr const char *pendingRecognitionIndex = "CREATE INDEX IF NOT EXISTS idx_clipboard_pending_recognition\n"
+                                                       "ON clipboard_items(created_at)\n"
+                                                       "WHERE " BRISKLET_AWAITING_RECOGNITION ";";
 inline constexpr const char *awaitingRecognition =
-    "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_image_path\n"
-    "WHERE image_path IS NOT NULL AND is_deleted = 0 AND image_text_status = 'pending'\n"
+    "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_pending_recognition\n"
+    "WHERE " BRISKLET_AWAITING_RECOGNITION "\n"
     "ORDER BY created_at DESC, rowid DESC\nLIMIT ?1";
+#undef BRISKLET_AWAITING_RECOGNITION
 
 // The files live rows refer to, for the start-up sweep (covering path indexes).
 inline constexpr const char *referencedImagePaths =

@@ -106,7 +106,8 @@ void TestClipboardStore::freshInstallBuildsTheWholeSchema()
     QCOMPARE(db.column("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_clipboard%' "
                        "ORDER BY name"),
              (QVariantList{"idx_clipboard_hash", "idx_clipboard_image_path", "idx_clipboard_list",
-                           "idx_clipboard_pinned", "idx_clipboard_text_path", "idx_clipboard_thumbnail_path"}));
+                           "idx_clipboard_pending_recognition", "idx_clipboard_pinned", "idx_clipboard_text_path",
+                           "idx_clipboard_thumbnail_path"}));
     const auto versions = db.rows("SELECT version, applied_at FROM schema_migrations ORDER BY version");
     QCOMPARE(versions,
              (QList<QVariantList>{
@@ -199,7 +200,7 @@ void TestClipboardStore::databaseWithoutSearchIndexGainsItOnOpen()
     }
     auto &store = fixture.open();
     RawDatabase db(fixture.databasePath());
-    QCOMPARE(db.column("SELECT identifier FROM migration_ledger ORDER BY rowid").size(), 10);
+    QCOMPARE(db.column("SELECT identifier FROM migration_ledger ORDER BY rowid").size(), 11);
     QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_schema WHERE name = 'idx_clipboard_list_order'").toInt(), 0);
     // The index knows which rows hold a trigram, not where: positions are not kept.
     QVERIFY(db.scalar("SELECT sql FROM sqlite_schema WHERE name = 'clipboard_search'")

@@ -121,11 +121,10 @@ void TestQueryPlans::hotStatementUsesItsIndex_data()
          false},
         {"age clean-up: rows with files", storesql::agedFiles, {pinnedRange}, false},
         {"age clean-up", storesql::deleteAged, {pinnedRange}, false},
-        // Image rows only, sorted: a few at start-up.
         {"interrupted recognitions",
          storesql::awaitingRecognition,
-         {"SEARCH clipboard_items USING INDEX idx_clipboard_image_path"},
-         true},
+         {"SCAN clipboard_items USING INDEX idx_clipboard_pending_recognition"},
+         false},
         {"sweep: image paths",
          storesql::referencedImagePaths,
          {"SEARCH clipboard_items USING COVERING INDEX idx_clipboard_image_path"},
