@@ -33,6 +33,11 @@ ClipboardStripTile {
     isFocused: tile.slot.model.itemId === tile.view.panelModel.selectedItemID
     isMultiSelectActive: tile.view.panelModel.isMultiSelectActive
     isMultiSelected: tile.view.panelModel.multiSelectedItemIDs.indexOf(tile.slot.model.itemId) >= 0
+    accessibleName: tile.slot.model.accessibleName
+    accessibleDescription: tile.slot.model.accessibleDescription
+    hasKeyboard: tile.view.stripHasKeyboard
+    // Tiles far along the strip are not drawn but stay in the list a screen reader reads.
+    isShown: tile.slot.visible
     accent: tile.view.accent
     surface: tile.view.rowSurface
     secondaryText: tile.view.secondaryText
@@ -43,4 +48,5 @@ ClipboardStripTile {
     onDoubleActivated: tile.view.chooseTile(tile.itemId)
     onDragRequested: tile.view.dragTile(tile.itemId, tile)
     onHoverReported: (hovered) => tile.view.reportTileHover(tile.itemId, hovered)
+    onAccessibleFocusTaken: tile.view.layout.announceFocus(tile)
 }
