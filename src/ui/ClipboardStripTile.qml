@@ -214,9 +214,8 @@ Item {
     Component.onCompleted: {
         tile.isComplete = true
         tile.loadBody()
-        // A tile made focused (the panel opening, the list reloading) is announced once
-        // it is in the strip.
+        // A tile made focused (the panel opening, the list reloading) is announced too.
         if (tile.hasAccessibleFocus)
-            Qt.callLater(tile.accessibleFocusTaken)
+            tile.accessibleFocusTaken()
     }
 }
