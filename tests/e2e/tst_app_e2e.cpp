@@ -53,6 +53,8 @@ private slots:
     void showCommandHoldsThePanelOpen();
     void returnPastesIntoTheFocusedField();
     void controlClickedPairPastesAsOneText();
+    void pasteArrivesInTerminals_data();
+    void pasteArrivesInTerminals();
     void stripShowsEachTileInItsSlot();
     void wheelNotchScrollsTheStrip();
     void draggedTilesDropIntoAnotherApplication();
@@ -244,6 +246,42 @@ void TestAppEndToEnd::controlClickedPairPastesAsOneText()
     // The joined text our paste wrote is not captured as a new item.
     copyAndWaitForStored("after the paste");
     QCOMPARE(storedItems(), 3);
+}
+
+void TestAppEndToEnd::pasteArrivesInTerminals_data()
+{
+    QTest::addColumn<QString>("terminal");
+    QTest::addColumn<QStringList>("arguments"); // up to the command it runs
+    QTest::addColumn<QString>("windowClass");
+    // xterm pastes the primary selection with Shift+Insert; a VTE terminal the
+    // clipboard with Ctrl+Shift+V. Ctrl+V would type a control character in both.
+    QTest::newRow("xterm") << "xterm" << QStringList{"-e"} << "XTerm";
+    QTest::newRow("vte terminal") << "xfce4-terminal" << QStringList{"--disable-server", "-x"} << "Xfce4-terminal";
+}
+
+void TestAppEndToEnd::pasteArrivesInTerminals()
+{
+    QFETCH(QString, terminal);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, windowClass);
+    const QByteArray text = "pasted into a terminal";
+    copyAndWaitForStored(text);
+    // The terminal runs a program that keeps what it reads, a character at a time.
+    const QString typed = m_dir->filePath("typed");
+    m_session->start(
+        terminal,
+        arguments +
+            QStringList{
+                "sh", "-c",
+                QString("stty -icanon; head -c %1 > '%2.part'; mv '%2.part' '%2'").arg(text.size()).arg(typed)});
+    QVERIFY(QTest::qWaitFor([&] { return m_session->activeWindowClass() == windowClass; }, 15000));
+    QCOMPARE(brisklet({"--show"}), 0);
+    QVERIFY(waitForPanel(expanded));
+    xdotool({"key", "Return"});
+    QFile file(typed);
+    QVERIFY(QTest::qWaitFor([&] { return file.exists(); }, 5000));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), text);
 }
 
 void TestAppEndToEnd::openPanel()
