@@ -126,6 +126,12 @@ void TestAppEndToEnd::startBrisklet(const QProcessEnvironment &env)
 
 void TestAppEndToEnd::cleanup()
 {
+    // Brisklet quits before its warnings are read: the ones it gives while its panel
+    // and model go away count too, as do the last ones still in the pipe.
+    if (m_brisklet && m_brisklet->state() == QProcess::Running) {
+        m_brisklet->terminate();
+        m_brisklet->waitForFinished(5000);
+    }
     if (m_brisklet)
         m_errors += m_brisklet->readAllStandardError();
     const QStringList unexpected = unexpectedWarnings(m_errors, m_expectedErrors);
