@@ -757,6 +757,7 @@ void TestAppEndToEnd::failuresAreShownAsDesktopNotifications()
     startBrisklet(env);
     QVERIFY(waitForPanel(collapsed, 10000));
     QImage image(64, 48, QImage::Format_RGB32);
+    int copied = 0;
     for (const QColor &color : {QColor(Qt::red), QColor(Qt::blue)}) {
         image.fill(color);
         QByteArray png;
@@ -764,7 +765,9 @@ void TestAppEndToEnd::failuresAreShownAsDesktopNotifications()
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
         QCOMPARE(m_session->run("xclip", {"-selection", "clipboard", "-t", "image/png", "-i"}, png), 0);
-        QVERIFY(QTest::qWaitFor([&] { return m_errors.count("A copied image could not be stored") > 0; }, 10000));
+        // Each copy is read before the next replaces it.
+        ++copied;
+        QVERIFY(QTest::qWaitFor([&] { return m_errors.count("A copied image could not be stored") == copied; }, 10000));
     }
     copy("text still kept");
     QVERIFY(QTest::qWaitFor(
