@@ -55,6 +55,7 @@ private slots:
     void controlClickedPairPastesAsOneText();
     void pasteArrivesInTerminals_data();
     void pasteArrivesInTerminals();
+    void gtkEditorsLinesPasteIntoAQtEditorAsTheyWere();
     void stripShowsEachTileInItsSlot();
     void wheelNotchScrollsTheStrip();
     void draggedTilesDropIntoAnotherApplication();
@@ -288,6 +289,49 @@ void TestAppEndToEnd::pasteArrivesInTerminals()
     QVERIFY(QTest::qWaitFor([&] { return file.exists(); }, 5000));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), text);
+}
+
+void TestAppEndToEnd::gtkEditorsLinesPasteIntoAQtEditorAsTheyWere()
+{
+    // Two lines copied in a GTK editor (which offers them with CR LF as text/plain)...
+    const QString source = m_dir->filePath("source.txt");
+    const QString target = m_dir->filePath("target.txt");
+    for (const auto &[path, content] :
+         {std::pair{source, QByteArray("first line\nsecond line\n")}, std::pair{target, QByteArray()}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    m_session->start("mousepad", {source});
+    QVERIFY(QTest::qWaitFor([&] { return m_session->activeWindowClass() == "Mousepad"; }, 15000));
+    xdotool({"key", "ctrl+a", "ctrl+c"});
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            RawDatabase db(m_dir->filePath("data/brisklet.sqlite"));
+            return db.scalar("SELECT count(*) FROM clipboard_items WHERE text_content LIKE 'first line%'").toInt() == 1;
+        },
+        10000));
+    RawDatabase db(m_dir->filePath("data/brisklet.sqlite"));
+    QCOMPARE(db.scalar("SELECT text_content FROM clipboard_items WHERE text_content LIKE 'first line%'").toString(),
+             "first line\nsecond line");
+    // ...and pasted by Brisklet into a Qt editor are saved there with the same line feeds.
+    m_session->start("featherpad", {target});
+    QVERIFY(QTest::qWaitFor([&] { return m_session->activeWindowClass() == "FeatherPad"; }, 15000));
+    QCOMPARE(brisklet({"--show"}), 0);
+    QVERIFY(waitForPanel(expanded));
+    xdotool({"key", "Return"});
+    QVERIFY(waitForPanel(collapsed));
+    QByteArray saved;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     xdotool({"key", "ctrl+s"});
+                     QFile file(target);
+                     saved = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+                     return !saved.isEmpty();
+                 },
+                 5000),
+             saved.constData());
+    QCOMPARE(saved, "first line\nsecond line\n"); // FeatherPad ends a saved file with a line feed
 }
 
 void TestAppEndToEnd::openPanel()
