@@ -49,6 +49,7 @@ ClipboardCapture::ClipboardCapture(const Services &services, QObject *parent)
     // hundred megabytes while it is prepared.
     m_workers.setMaxThreadCount(1);
     m_pasteboard.setContentLimit(m_settings.maximumItemBytes());
+    m_pasteboard.setConcealingPrograms(m_settings.ignoredApplications());
 }
 
 ClipboardCapture::~ClipboardCapture()
@@ -224,6 +225,21 @@ void ClipboardCapture::discardFiles(const NewClipboardItem &item)
         qCWarning(lcModel) << "an unstored copy's files stay behind:" << removed.error().description();
 }
 
+std::optional<QString> ClipboardCapture::sourceApplication() const
+{
+    // The active window's application made the copy only when the copying process is
+    // that window's; a copy made on the command line (xclip, scrot) belongs to the
+    // program that made it, or to the terminal of the shell it was typed in.
+    const std::optional<CopyingProgram> program = m_pasteboard.copyingProgram();
+    if (!program)
+        return m_workspace.frontmostApplicationId();
+    if (m_workspace.frontmostProcessId() == program->processId) {
+        if (std::optional<QString> application = m_workspace.frontmostApplicationId())
+            return application;
+    }
+    return program->name;
+}
+
 QString ClipboardCapture::lastHashComponent(const QString &dedupedValue) const
 {
     return m_settings.deduplicateEntries() ? dedupedValue : newItemID();
@@ -239,7 +255,7 @@ std::optional<ClipboardCapture::Snapshot> ClipboardCapture::readSnapshot()
 
     NewClipboardItem item;
     item.id = newItemID();
-    item.sourceApp = m_workspace.frontmostApplicationId();
+    item.sourceApp = sourceApplication();
     item.createdAt = wholeSecondsSince1970(m_clock.now());
 
     if (const QList<QUrl> urls = m_pasteboard.readFileURLs(); !urls.isEmpty())

@@ -82,6 +82,8 @@ private:
         std::optional<QString> longText;
     };
     std::optional<Snapshot> readSnapshot();
+    // The application id a new item is recorded under.
+    std::optional<QString> sourceApplication() const;
     // Builds a text's item: NUL characters dropped, trimmed, classified and hashed, a
     // long one written to its file. Touches only its arguments and the store's file
     // writing, so it runs on any thread.

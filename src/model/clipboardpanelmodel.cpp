@@ -17,6 +17,8 @@ ClipboardPanelModel::ClipboardPanelModel(const PanelModelServices &services, QOb
     , m_clock(services.clock)
     , m_scheduler(services.scheduler)
     , m_inputSynthesizer(services.inputSynthesizer)
+    , m_pasteboard(services.pasteboard)
+    , m_pasteKeys(services.settings)
     , m_settings(services.settings)
     , m_capture(
           {services.store, services.pasteboard, services.workspace, services.scheduler, services.clock, m_settings})

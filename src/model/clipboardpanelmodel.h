@@ -5,6 +5,7 @@
 #include "model/clipboardcapture.h"
 #include "model/inputpermissiontracker.h"
 #include "model/panelsettings.h"
+#include "model/pastekeys.h"
 #include "model/pastequeue.h"
 #include "model/recognitionqueue.h"
 #include "platform/scheduler.h"
@@ -155,7 +156,10 @@ public:
     // Writes the next queued batch as our own change; false when none is queued.
     bool writeNextPasteBatch() { return m_paste.writeNextBatch(); }
     void discardPendingPasteBatches() { m_paste.discardPending(); }
-    void postPasteKeystroke();
+    // The paste keystroke of a window of class `targetClass` (PasteKeys; Ctrl+V for an
+    // unknown one). For a target that pastes the primary selection, the clipboard's
+    // content is offered there too.
+    void postPasteKeystroke(const QString &targetClass = {});
     std::optional<QUrl> imageFileURL(const ClipboardItem &item) const;
     std::optional<QUrl> thumbnailFileURL(const ClipboardItem &item) const;
     // What a tile dragged out of the panel carries; null when it carries nothing.
@@ -228,6 +232,8 @@ private:
     Scheduler &m_scheduler;
     ScheduledTask m_searchRefill;
     InputSynthesizer &m_inputSynthesizer;
+    Pasteboard &m_pasteboard;
+    PasteKeys m_pasteKeys;
     PanelSettings m_settings;
     ClipboardCapture m_capture;
     PasteQueue m_paste;

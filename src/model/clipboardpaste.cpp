@@ -6,6 +6,7 @@
 #include "model/clipboardpanelmodel.h"
 #include "model/contentclassification.h"
 #include "platform/input.h"
+#include "platform/pasteboard.h"
 
 #include "model/modellogging.h"
 
@@ -62,9 +63,12 @@ bool ClipboardPanelModel::prepareMultiSelectionPaste()
     return true;
 }
 
-void ClipboardPanelModel::postPasteKeystroke()
+void ClipboardPanelModel::postPasteKeystroke(const QString &targetClass)
 {
-    m_inputSynthesizer.postPasteKeystroke();
+    const QKeyCombination chord = m_pasteKeys.chordFor(targetClass);
+    if (PasteKeys::readsPrimarySelection(chord))
+        m_pasteboard.copyToPrimarySelection();
+    m_inputSynthesizer.postPasteKeystroke(chord);
 }
 
 std::unique_ptr<QMimeData> ClipboardPanelModel::dragItemProvider(const ClipboardItem &item) const

@@ -94,6 +94,23 @@ qint64 loadMaximumItemBytes(const QSettings &settings)
     return std::min(megabytes, qint64(1024 * 1024)) * megabyte;
 }
 
+QStringList loadIgnoredApplications(const QSettings &settings)
+{
+    const QVariant value = settings.value(QLatin1String(settingskeys::ignoredApplications));
+    if (!value.isValid()) {
+        return {"keepassxc-cli", "keepassxc", "keepassx", "pass",      "passage", "gopass",
+                "rbw",           "rbw-agent", "bw",       "op",        "lpass",   "kpcli",
+                "passmenu",      "rofi-pass", "qtpass",   "1password", "enpass",  "bitwarden"};
+    }
+    // A list of one is read as a plain string.
+    QStringList names;
+    for (const QString &name : value.toStringList()) {
+        if (!name.trimmed().isEmpty())
+            names << name.trimmed();
+    }
+    return names;
+}
+
 PanelSettings::PanelSettings(QSettings &settings)
     : m_settings(settings)
     , m_deduplicateEntries(loadBool(settings, settingskeys::deduplicateEntries, true))
@@ -103,6 +120,7 @@ PanelSettings::PanelSettings(QSettings &settings)
     , m_showDockIcon(loadBool(settings, settingskeys::showDockIcon, true))
     , m_maximumItemBytes(loadMaximumItemBytes(settings))
     , m_keepClipboardAlive(loadBool(settings, settingskeys::keepClipboardAlive, true))
+    , m_ignoredApplications(loadIgnoredApplications(settings))
 {
 }
 

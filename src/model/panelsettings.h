@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <array>
@@ -43,12 +44,16 @@ inline constexpr const char *showDockIcon = "settings.showDockIcon";
 // Not on the settings page: the configuration file only.
 inline constexpr const char *maximumItemSizeMB = "settings.maximumItemSizeMB";
 inline constexpr const char *keepClipboardAlive = "settings.keepClipboardAlive";
+inline constexpr const char *ignoredApplications = "ignore/applications";
 } // namespace settingskeys
 
 // A stored Bool, or `fallback` when the key is missing or holds anything else.
 bool loadBool(const QSettings &settings, const char *key, bool fallback);
 AutoCleanupInterval loadAutoCleanupInterval(const QSettings &settings);
 qint64 loadMaximumItemBytes(const QSettings &settings);
+// The programs whose copies are never kept: the file's list when it has one (an empty
+// one keeps everything), else the password managers that copy from the command line.
+QStringList loadIgnoredApplications(const QSettings &settings);
 
 // The five persisted settings: read once at start, written at every change. Each
 // setter returns true when the value changed (and was written).
@@ -74,6 +79,8 @@ public:
     // Whether the last copy is served from the history once the application that
     // copied it exits (configuration file only).
     bool keepClipboardAlive() const { return m_keepClipboardAlive; }
+    // Programs whose copies are secrets, never stored (configuration file only).
+    const QStringList &ignoredApplications() const { return m_ignoredApplications; }
 
 private:
     template <typename T> bool update(T &field, T value, const char *key, const QVariant &persisted);
@@ -86,6 +93,7 @@ private:
     bool m_showDockIcon;
     qint64 m_maximumItemBytes;
     bool m_keepClipboardAlive;
+    QStringList m_ignoredApplications;
 };
 
 } // namespace brisklet

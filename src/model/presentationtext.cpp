@@ -222,6 +222,8 @@ QString subtitle(const ClipboardItem &item, const ApplicationDirectory &applicat
     case ClipboardItemType::image:
         return item.sizeBytes ? formattedByteCount(*item.sizeBytes) : QStringLiteral("Image");
     case ClipboardItemType::file:
+        if (item.fileURLs.size() > 1)
+            return *metadataLine(item);
         if (item.sizeBytes)
             return formattedByteCount(*item.sizeBytes);
         if (!item.fileURLs.isEmpty() && isDirectoryReference(item.fileURLs.first()))
@@ -235,6 +237,11 @@ std::optional<QString> metadataLine(const ClipboardItem &item)
 {
     if (item.type != ClipboardItemType::file || item.fileURLs.isEmpty())
         return std::nullopt;
+    // The tile names only the first of several: the count says there are more.
+    if (const qsizetype count = item.fileURLs.size(); count > 1) {
+        const QString counted = QStringLiteral("%1 files").arg(count);
+        return item.sizeBytes ? counted + separator + formattedByteCount(*item.sizeBytes) : counted;
+    }
     if (isDirectoryReference(item.fileURLs.first()))
         return QStringLiteral("Folder");
     if (!item.sizeBytes)

@@ -386,7 +386,7 @@ void NotchOverlayController::performPaste()
     later(pasteClickDelay, [](NotchOverlayController &self) {
         self.replayExternalClick();
         self.later(pasteKeystrokeDelay, [](NotchOverlayController &self) {
-            self.m_model.postPasteKeystroke();
+            self.postPasteKeystroke();
             self.later(pasteBatchDelay, [](NotchOverlayController &self) { self.runPasteBatches(); });
         });
     });
@@ -397,9 +397,16 @@ void NotchOverlayController::runPasteBatches()
     if (!m_model.writeNextPasteBatch())
         return;
     later(pasteKeystrokeDelay, [](NotchOverlayController &self) {
-        self.m_model.postPasteKeystroke();
+        self.postPasteKeystroke();
         self.later(pasteBatchDelay, [](NotchOverlayController &self) { self.runPasteBatches(); });
     });
+}
+
+void NotchOverlayController::postPasteKeystroke()
+{
+    // The keystroke that pastes depends on the window: terminals take another one.
+    const std::optional<quint64> target = pasteTarget();
+    m_model.postPasteKeystroke(target ? m_workspace.windowClass(*target) : QString());
 }
 
 void NotchOverlayController::replayExternalClick()

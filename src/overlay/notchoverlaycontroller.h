@@ -109,6 +109,8 @@ private:
     ScheduledTask later(std::chrono::milliseconds delay, std::function<void(NotchOverlayController &)> action);
     void runPasteBatches();
     void replayExternalClick();
+    // The paste keystroke of the paste target's window.
+    void postPasteKeystroke();
 
     ClipboardPanelModel &m_model;
     OverlayPanel &m_panel;

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #pragma once
 
+#include <QKeyCombination>
 #include <QPointF>
 
 namespace brisklet {
@@ -14,9 +15,10 @@ public:
     InputSynthesizer(const InputSynthesizer &) = delete;
     InputSynthesizer &operator=(const InputSynthesizer &) = delete;
 
-    // One press and release of the platform's paste chord (Ctrl+V); does nothing when
-    // synthetic input is not possible.
-    virtual void postPasteKeystroke() = 0;
+    // One press and release of `chord` (the target window's paste keystroke: Ctrl+V,
+    // Ctrl+Shift+V, Shift+Insert...); does nothing when synthetic input is not possible
+    // or the key has no symbol here.
+    virtual void postPasteKeystroke(QKeyCombination chord) = 0;
     // A left click (press and release) at a desktop position in device-independent
     // pixels; does nothing when synthetic input is not possible.
     virtual void clickAt(QPointF position) = 0;

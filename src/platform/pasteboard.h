@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #pragma once
 
+#include "platform/copyingprogram.h"
 #include "platform/filepreview.h"
 
 #include <QImage>
@@ -57,6 +58,12 @@ public:
     // True when the owner marked the content as a secret (a password manager's
     // "x-kde-passwordManagerHint" of "secret"): such content is never kept.
     virtual bool isConcealed() const = 0;
+    // The program that made the current content, when the back end can tell; nullopt
+    // when it cannot (or for our own writes).
+    virtual std::optional<CopyingProgram> copyingProgram() const { return std::nullopt; }
+    // Copies made by these programs (names as CopyingProgram gives them, compared
+    // without regard to case) are secrets: isConcealed() is true and nothing is read.
+    virtual void setConcealingPrograms(const QStringList &names) { Q_UNUSED(names); }
     // The capture has read the current content: a back end may let go of its copy, so
     // a long text or a large image does not stay in memory until the next copy.
     virtual void releaseContent() {}
@@ -71,6 +78,11 @@ public:
         Q_UNUSED(changeCount);
         Q_UNUSED(content);
     }
+
+    // Offers the clipboard's current content as the primary selection too, for a
+    // target that pastes that one (xterm's Shift+Insert). Does nothing where there is
+    // no primary selection or the clipboard is not ours.
+    virtual void copyToPrimarySelection() {}
 
     // Each write replaces the content and returns the change count it produced.
     virtual qint64 clear() = 0;

@@ -22,9 +22,16 @@ public:
     // application; nullopt when no window is active or it names no application.
     virtual std::optional<QString> frontmostApplicationId() const = 0;
 
+    // The process of the active window's application (_NET_WM_PID); nullopt when no
+    // window is active or it names none.
+    virtual std::optional<qint64> frontmostProcessId() const = 0;
+
     // The window the user is working in (_NET_ACTIVE_WINDOW), unless it is one of
     // Brisklet's own; nullopt when there is none.
     virtual std::optional<quint64> activeForeignWindow() const = 0;
+    // The class of a window (the second string of its WM_CLASS, e.g. "XTerm"); empty
+    // when the window is gone or names none.
+    virtual QString windowClass(quint64 window) const = 0;
     // Gives that window the keyboard focus again (for a paste); a window that is gone
     // is ignored.
     virtual void activateWindow(quint64 window) = 0;

@@ -11,25 +11,27 @@ ClipboardStripTile {
     required property var slot                  // the slot delegate: its item's roles and isNearView
     required property ExpandedClipboardView view
 
+    // While its row goes (a search, a clear, a new list) the slot's roles read as
+    // undefined for a moment before the slot itself goes: the tile keeps plain values.
     objectName: "tile:" + tile.slot.model.itemId
     showsBody: tile.slot.isNearView
     visible: tile.slot.isNearView // no scene graph nodes far off screen
-    itemId: tile.slot.model.itemId
-    type: tile.slot.model.type
-    title: tile.slot.model.title
-    previewText: tile.slot.model.previewText
-    subtitle: tile.slot.model.subtitle
+    itemId: tile.slot.model.itemId ?? ""
+    type: tile.slot.model.type ?? "text"
+    title: tile.slot.model.title ?? ""
+    previewText: tile.slot.model.previewText ?? ""
+    subtitle: tile.slot.model.subtitle ?? ""
     metadataLine: tile.slot.model.metadataLine
     timestampLine: tile.slot.model.timestampLine
-    imageUrl: tile.slot.model.imageUrl
-    thumbnailUrl: tile.slot.model.thumbnailUrl
+    imageUrl: tile.slot.model.imageUrl ?? ""
+    thumbnailUrl: tile.slot.model.thumbnailUrl ?? ""
     imageWidth: tile.slot.model.imageWidth
     imageHeight: tile.slot.model.imageHeight
-    fileUrl: tile.slot.model.fileUrl
-    isDirectory: tile.slot.model.isDirectory
-    fileIconName: tile.slot.model.fileIconName
-    linkHost: tile.slot.model.linkHost
-    isPinned: tile.slot.model.isPinned
+    fileUrl: tile.slot.model.fileUrl ?? ""
+    isDirectory: tile.slot.model.isDirectory ?? false
+    fileIconName: tile.slot.model.fileIconName ?? ""
+    linkHost: tile.slot.model.linkHost ?? ""
+    isPinned: tile.slot.model.isPinned ?? false
     isFocused: tile.slot.model.itemId === tile.view.panelModel.selectedItemID
     isMultiSelectActive: tile.view.panelModel.isMultiSelectActive
     isMultiSelected: tile.view.panelModel.multiSelectedItemIDs.indexOf(tile.slot.model.itemId) >= 0

@@ -53,6 +53,9 @@ private slots:
     void showCommandHoldsThePanelOpen();
     void returnPastesIntoTheFocusedField();
     void controlClickedPairPastesAsOneText();
+    void pasteArrivesInTerminals_data();
+    void pasteArrivesInTerminals();
+    void gtkEditorsLinesPasteIntoAQtEditorAsTheyWere();
     void stripShowsEachTileInItsSlot();
     void wheelNotchScrollsTheStrip();
     void draggedTilesDropIntoAnotherApplication();
@@ -124,6 +127,12 @@ void TestAppEndToEnd::startBrisklet(const QProcessEnvironment &env)
 
 void TestAppEndToEnd::cleanup()
 {
+    // Brisklet quits before its warnings are read: the ones it gives while its panel
+    // and model go away count too, as do the last ones still in the pipe.
+    if (m_brisklet && m_brisklet->state() == QProcess::Running) {
+        m_brisklet->terminate();
+        m_brisklet->waitForFinished(5000);
+    }
     if (m_brisklet)
         m_errors += m_brisklet->readAllStandardError();
     const QStringList unexpected = unexpectedWarnings(m_errors, m_expectedErrors);
@@ -244,6 +253,85 @@ void TestAppEndToEnd::controlClickedPairPastesAsOneText()
     // The joined text our paste wrote is not captured as a new item.
     copyAndWaitForStored("after the paste");
     QCOMPARE(storedItems(), 3);
+}
+
+void TestAppEndToEnd::pasteArrivesInTerminals_data()
+{
+    QTest::addColumn<QString>("terminal");
+    QTest::addColumn<QStringList>("arguments"); // up to the command it runs
+    QTest::addColumn<QString>("windowClass");
+    // xterm pastes the primary selection with Shift+Insert; a VTE terminal the
+    // clipboard with Ctrl+Shift+V. Ctrl+V would type a control character in both.
+    QTest::newRow("xterm") << "xterm" << QStringList{"-e"} << "XTerm";
+    QTest::newRow("vte terminal") << "xfce4-terminal" << QStringList{"--disable-server", "-x"} << "Xfce4-terminal";
+}
+
+void TestAppEndToEnd::pasteArrivesInTerminals()
+{
+    QFETCH(QString, terminal);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, windowClass);
+    const QByteArray text = "pasted into a terminal";
+    copyAndWaitForStored(text);
+    // The terminal runs a program that keeps what it reads, a character at a time.
+    const QString typed = m_dir->filePath("typed");
+    m_session->start(
+        terminal,
+        arguments +
+            QStringList{
+                "sh", "-c",
+                QString("stty -icanon; head -c %1 > '%2.part'; mv '%2.part' '%2'").arg(text.size()).arg(typed)});
+    QVERIFY(QTest::qWaitFor([&] { return m_session->activeWindowClass() == windowClass; }, 15000));
+    QCOMPARE(brisklet({"--show"}), 0);
+    QVERIFY(waitForPanel(expanded));
+    xdotool({"key", "Return"});
+    QFile file(typed);
+    QVERIFY(QTest::qWaitFor([&] { return file.exists(); }, 5000));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), text);
+}
+
+void TestAppEndToEnd::gtkEditorsLinesPasteIntoAQtEditorAsTheyWere()
+{
+    // Two lines copied in a GTK editor (which offers them with CR LF as text/plain)...
+    const QString source = m_dir->filePath("source.txt");
+    const QString target = m_dir->filePath("target.txt");
+    for (const auto &[path, content] :
+         {std::pair{source, QByteArray("first line\nsecond line\n")}, std::pair{target, QByteArray()}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    m_session->start("mousepad", {source});
+    QVERIFY(QTest::qWaitFor([&] { return m_session->activeWindowClass() == "Mousepad"; }, 15000));
+    xdotool({"key", "ctrl+a", "ctrl+c"});
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            RawDatabase db(m_dir->filePath("data/brisklet.sqlite"));
+            return db.scalar("SELECT count(*) FROM clipboard_items WHERE text_content LIKE 'first line%'").toInt() == 1;
+        },
+        10000));
+    RawDatabase db(m_dir->filePath("data/brisklet.sqlite"));
+    QCOMPARE(db.scalar("SELECT text_content FROM clipboard_items WHERE text_content LIKE 'first line%'").toString(),
+             "first line\nsecond line");
+    // ...and pasted by Brisklet into a Qt editor are saved there with the same line feeds.
+    m_session->start("featherpad", {target});
+    QVERIFY(QTest::qWaitFor([&] { return m_session->activeWindowClass() == "FeatherPad"; }, 15000));
+    QCOMPARE(brisklet({"--show"}), 0);
+    QVERIFY(waitForPanel(expanded));
+    xdotool({"key", "Return"});
+    QVERIFY(waitForPanel(collapsed));
+    QByteArray saved;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     xdotool({"key", "ctrl+s"});
+                     QFile file(target);
+                     saved = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+                     return !saved.isEmpty();
+                 },
+                 5000),
+             saved.constData());
+    QCOMPARE(saved, "first line\nsecond line\n"); // FeatherPad ends a saved file with a line feed
 }
 
 void TestAppEndToEnd::openPanel()
@@ -713,6 +801,7 @@ void TestAppEndToEnd::failuresAreShownAsDesktopNotifications()
     startBrisklet(env);
     QVERIFY(waitForPanel(collapsed, 10000));
     QImage image(64, 48, QImage::Format_RGB32);
+    int copied = 0;
     for (const QColor &color : {QColor(Qt::red), QColor(Qt::blue)}) {
         image.fill(color);
         QByteArray png;
@@ -720,7 +809,9 @@ void TestAppEndToEnd::failuresAreShownAsDesktopNotifications()
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
         QCOMPARE(m_session->run("xclip", {"-selection", "clipboard", "-t", "image/png", "-i"}, png), 0);
-        QVERIFY(QTest::qWaitFor([&] { return m_errors.count("A copied image could not be stored") > 0; }, 10000));
+        // Each copy is read before the next replaces it.
+        ++copied;
+        QVERIFY(QTest::qWaitFor([&] { return m_errors.count("A copied image could not be stored") == copied; }, 10000));
     }
     copy("text still kept");
     QVERIFY(QTest::qWaitFor(

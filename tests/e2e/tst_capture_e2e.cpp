@@ -6,6 +6,7 @@
 #include "xsession.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QImage>
 #include <QImageReader>
 #include <QtTest>
@@ -63,6 +64,10 @@ private slots:
     void contentOutlivesItsOwner();
     void nothingIsRevivedThatWasMeantToGo_data();
     void nothingIsRevivedThatWasMeantToGo();
+    void gtkCopyKeepsItsLineFeeds();
+    void commandLineCopyBelongsToItsProgram_data();
+    void commandLineCopyBelongsToItsProgram();
+    void passwordManagerOnTheCommandLineLeavesNoTrace();
 
 private:
     // What the clipboard serves now for `target` (empty when nobody serves it).
@@ -188,22 +193,122 @@ void TestCaptureEndToEnd::largeTextArrivesInParts()
 
 void TestCaptureEndToEnd::sourceIsTheActiveWindowsApplication()
 {
-    QProcess &window = m_session->start("xmessage", {"-name", "briskletprobe", "source window"});
-    Q_UNUSED(window);
-    QVERIFY(QTest::qWaitFor(
-        [this] {
-            QProcess probe;
-            probe.setProcessEnvironment(m_session->environment());
-            probe.start("sh", {"-c", "xprop -id $(xdotool getactivewindow) WM_CLASS"});
-            probe.waitForFinished(2000);
-            return probe.readAllStandardOutput().contains("\"Xmessage\"");
-        },
-        5000));
+    // A GTK window copies while it is the active one: the copy is its application's.
+    // Its text/plain formats carry CR LF line ends, its UTF8_STRING the text's own.
+    QProcess &owner = m_session->start("/usr/bin/python3", {GTK_CLIPBOARD_OWNER, "the window's line\nand its next"});
+    QByteArray said;
+    connect(&owner, &QProcess::readyReadStandardOutput, this, [&] { said += owner.readAllStandardOutput(); });
+    QVERIFY2(QTest::qWaitFor([&] { return said.contains("shown"); }, 10000), owner.readAllStandardError().constData());
+    QVERIFY(QTest::qWaitFor([&] { return m_session->activeWindowClass() == "Gtk_clipboard_owner.py"; }, 5000));
     const int before = captures();
-    copy("UTF8_STRING", "copied in the message window");
+    owner.write("copy\n");
     QVERIFY(waitForCaptures(before + 1));
-    QCOMPARE(rows("SELECT source_app FROM clipboard_items WHERE text_content = 'copied in the message window'"),
-             (QList<QVariantList>{{"Xmessage"}}));
+    QCOMPARE(rows("SELECT text_content, source_app FROM clipboard_items WHERE text_content LIKE 'the window%'"),
+             (QList<QVariantList>{{"the window's line\nand its next", "Gtk_clipboard_owner.py"}}));
+    owner.disconnect(this);
+}
+
+void TestCaptureEndToEnd::gtkCopyKeepsItsLineFeeds()
+{
+    QProcess &owner = m_session->start("/usr/bin/python3", {GTK_CLIPBOARD_OWNER, "alpha\nbeta\n\ngamma"});
+    QByteArray said;
+    connect(&owner, &QProcess::readyReadStandardOutput, this, [&] { said += owner.readAllStandardOutput(); });
+    QVERIFY(QTest::qWaitFor([&] { return said.contains("shown"); }, 10000));
+    const int before = captures();
+    owner.write("copy\n");
+    QVERIFY(waitForCaptures(before + 1));
+    // Once the application is gone, the clipboard is served from the history: what it
+    // pastes is what the application copied, line feeds and all.
+    owner.closeWriteChannel();
+    QVERIFY(owner.waitForFinished(5000));
+    QVERIFY(QTest::qWaitFor([&] { return paste("UTF8_STRING") == "alpha\nbeta\n\ngamma"; }, 5000));
+    QCOMPARE(paste("text/plain;charset=utf-8"), "alpha\nbeta\n\ngamma");
+    owner.disconnect(this);
+}
+
+void TestCaptureEndToEnd::commandLineCopyBelongsToItsProgram_data()
+{
+    // Run by bash in a terminal once another window is active: the copy is the program's
+    // (the terminal's, for a shell's pipeline), never the active window's.
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("copied"); // the stored text, or the type of what was stored
+    QTest::addColumn<QString>("source");
+    QTest::newRow("xclip typed in a terminal") << "printf 'typed in a terminal' | xclip -selection clipboard"
+                                               << "typed in a terminal"
+                                               << "xterm";
+    // scrot waits for the command it hands its shot to (a program that exits before
+    // xclip takes the clipboard leaves only the terminal it ran in to be told).
+    QTest::newRow("scrot handing its shot to xclip")
+        << "scrot -o -e 'xclip -selection clipboard -t image/png -i $f; sleep 1' " + m_files.filePath("shot.png")
+        << "image"
+        << "scrot";
+}
+
+void TestCaptureEndToEnd::commandLineCopyBelongsToItsProgram()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, copied);
+    QFETCH(QString, source);
+    // The terminal's shell waits for a file, so that the copy is made while another
+    // window is the active one; each command is a job of its own, as typed at a prompt,
+    // and the shell stays (bash would run a last command in its own place).
+    const QString go = m_files.filePath("go");
+    QFile::remove(go);
+    m_session->start(
+        "xterm", {"-e", "bash", "-c",
+                  QString("set -m; while [ ! -e '%1' ]; do sleep 0.05; done; %2; sleep 60; exit").arg(go, command)});
+    QVERIFY(QTest::qWaitFor([&] { return m_session->activeWindowClass() == "XTerm"; }, 10000));
+    m_session->start("xmessage", {"-name", "briskletprobe", "another window"});
+    QVERIFY(QTest::qWaitFor([&] { return m_session->activeWindowClass() == "Xmessage"; }, 5000));
+    const int before = captures();
+    QFile flag(go);
+    QVERIFY(flag.open(QIODevice::WriteOnly));
+    flag.close();
+    QVERIFY(waitForCaptures(before + 1));
+    const auto found = copied == "image"
+                           ? rows("SELECT source_app FROM clipboard_items WHERE type = 'image' ORDER BY created_at "
+                                  "DESC, rowid DESC LIMIT 1")
+                           : rows("SELECT source_app FROM clipboard_items WHERE text_content = ?", {copied});
+    QCOMPARE(found, (QList<QVariantList>{{source}}));
+}
+
+void TestCaptureEndToEnd::passwordManagerOnTheCommandLineLeavesNoTrace()
+{
+    // A database with a key file and a generated password; keepassxc-cli copies it
+    // with xclip, which offers no password manager hint.
+    const QString database = m_files.filePath("vault.kdbx");
+    const QString key = m_files.filePath("vault.key");
+    QFile::remove(database);
+    QFile::remove(key);
+    QCOMPARE(m_session->run("keepassxc-cli", {"db-create", "-q", "--set-key-file", key, "-t", "100", database}), 0);
+    QCOMPARE(
+        m_session->run("keepassxc-cli", {"add", "-q", "--no-password", "-k", key, "-g", "-L", "28", database, "mail"}),
+        0);
+    const QByteArray password = m_session
+                                    ->output("keepassxc-cli", {"show", "-q", "--no-password", "-k", key, "-s", "-a",
+                                                               "Password", database, "mail"})
+                                    .trimmed();
+    QCOMPARE(password.size(), 28);
+
+    const int before = captures();
+    QProcess &clip =
+        m_session->start("keepassxc-cli", {"clip", "-q", "--no-password", "-k", key, database, "mail", "2"});
+    // keepassxc-cli holds the password on the clipboard until it clears it and exits.
+    QVERIFY(QTest::qWaitFor([&] { return paste("UTF8_STRING") == password; }, 10000));
+    QVERIFY(clip.waitForFinished(10000));
+    copy("UTF8_STRING", "after the password");
+    QVERIFY(waitForCaptures(before + 1));
+    QCOMPARE(captures(), before + 1);
+    QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE text_content = ?", {QString::fromLatin1(password)})[0][0]
+                 .toInt(),
+             0);
+    // Nothing of it anywhere in the history's files, not even in freed pages.
+    QDirIterator files(m_data.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(!file.readAll().contains(password), qPrintable(file.fileName()));
+    }
 }
 
 void TestCaptureEndToEnd::fileReferencesWithImagePreview()

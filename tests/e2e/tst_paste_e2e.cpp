@@ -61,7 +61,7 @@ void TestPasteEndToEnd::pasteTypesTheItemIntoTheFocusedField()
     int captures = 0;
     connect(&model, &ClipboardPanelModel::itemCaptured, this, [&] { ++captures; });
     QVERIFY(model.copySelectedItemToPasteboard());
-    model.postPasteKeystroke();
+    model.postPasteKeystroke(workspace.windowClass(*workspace.activeForeignWindow()));
     QVERIFY(QTest::qWaitFor([&] { return typed.contains("text: pasted by Brisklet"); }, 5000));
 
     // The poll saw our own change go by and captured nothing.

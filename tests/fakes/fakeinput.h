@@ -4,13 +4,17 @@
 
 #include "platform/input.h"
 
+#include <QKeySequence>
 #include <QStringList>
 
 namespace brisklet::test {
 
 class FakeInputSynthesizer final : public InputSynthesizer {
 public:
-    void postPasteKeystroke() override { events.append("Ctrl+V"); }
+    void postPasteKeystroke(QKeyCombination chord) override
+    {
+        events.append(QKeySequence(chord).toString(QKeySequence::PortableText));
+    }
     void clickAt(QPointF position) override
     {
         events.append(QStringLiteral("click %1,%2").arg(position.x()).arg(position.y()));

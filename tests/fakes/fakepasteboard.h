@@ -16,6 +16,7 @@ public:
         QImage image{};
         std::optional<QString> text{};
         bool concealed = false;
+        std::optional<CopyingProgram> program{};
     };
 
     // Whether the pasteboard promises to announce every change.
@@ -49,6 +50,9 @@ public:
         return m_content.text;
     }
     bool isConcealed() const override { return m_content.concealed; }
+    std::optional<CopyingProgram> copyingProgram() const override { return m_content.program; }
+    void setConcealingPrograms(const QStringList &names) override { concealingPrograms = names; }
+    QStringList concealingPrograms;
 
     qint64 clear() override { return write({}); }
     qint64 writeString(const QString &text) override { return write({.text = text}); }
@@ -56,6 +60,9 @@ public:
     qint64 writeImage(const QImage &image) override { return write({.image = image}); }
 
     void keepAlive(qint64 changeCount, KeptContent content) override { kept.append({changeCount, std::move(content)}); }
+    // What the primary selection was given: the clipboard's text at each copy.
+    void copyToPrimarySelection() override { primarySelection.append(m_content.text.value_or(QString())); }
+    QStringList primarySelection;
 
     const Content &content() const { return m_content; }
     QList<Content> writes;

@@ -4,11 +4,14 @@
 
 #include "platform/workspace.h"
 
+#include <QHash>
+
 namespace brisklet::test {
 
 class FakeWorkspace final : public Workspace {
 public:
     std::optional<QString> frontmostApplicationId() const override { return frontmost; }
+    std::optional<qint64> frontmostProcessId() const override { return frontmostProcess; }
     void setActivationHandler(ActivationHandler handler) override { m_handler = std::move(handler); }
     void setDesktopChangeHandler(std::function<void()> handler) override { m_desktopHandler = std::move(handler); }
     void switchDesktop()
@@ -27,10 +30,13 @@ public:
     bool isObserved() const { return bool(m_handler); }
     std::optional<quint64> activeForeignWindow() const override { return activeWindow; }
     void activateWindow(quint64 window) override { activated.append(window); }
+    QString windowClass(quint64 window) const override { return windowClasses.value(window); }
 
     std::optional<QString> frontmost;
+    std::optional<qint64> frontmostProcess;
     std::optional<quint64> activeWindow;
     QList<quint64> activated;
+    QHash<quint64, QString> windowClasses;
 
 private:
     ActivationHandler m_handler;

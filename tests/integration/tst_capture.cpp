@@ -33,6 +33,10 @@ private slots:
     void copiesWhileTheHistoryIsLockedAreWrittenLater();
     void newerHistoryKeepsNoNewCopies();
     void secretsAreNeverStored();
+    void sourceIsTheProgramThatCopied_data();
+    void sourceIsTheProgramThatCopied();
+    void ignoredApplicationsComeFromTheSettings_data();
+    void ignoredApplicationsComeFromTheSettings();
     void storedCopiesAreKeptAliveFromTheHistory();
     void longTextLivesInAFileAndPastesWhole();
     void copiesAfterALongTextKeepTheirOrder();
@@ -394,6 +398,63 @@ void TestCapture::secretsAreNeverStored()
     QVERIFY(!QFileInfo::exists(h.fixture.directory() + "/Images"));
     RawDatabase db(h.fixture.databasePath());
     QCOMPARE(db.scalar("SELECT count(*) FROM clipboard_items").toInt(), 0);
+}
+
+void TestCapture::sourceIsTheProgramThatCopied_data()
+{
+    QTest::addColumn<std::optional<qint64>>("programProcess"); // nullopt: the clipboard cannot tell
+    QTest::addColumn<QString>("programName");
+    QTest::addColumn<QString>("source");
+    // The active window is gedit's, process 42.
+    QTest::newRow("unknown owner") << std::optional<qint64>() << QString() << "org.gnome.gedit";
+    QTest::newRow("the active window's process") << std::optional<qint64>(42) << "gedit"
+                                                 << "org.gnome.gedit";
+    QTest::newRow("a program on the command line") << std::optional<qint64>(77) << "scrot"
+                                                   << "scrot";
+}
+
+void TestCapture::sourceIsTheProgramThatCopied()
+{
+    QFETCH(std::optional<qint64>, programProcess);
+    QFETCH(QString, programName);
+    QFETCH(QString, source);
+    Harness h;
+    h.workspace.frontmost = "org.gnome.gedit";
+    h.workspace.frontmostProcess = 42;
+    h.start();
+    std::optional<CopyingProgram> program;
+    if (programProcess)
+        program = CopyingProgram{*programProcess, programName, {programName}};
+    h.copy({.text = "copied", .program = program});
+    QCOMPARE(h.items().size(), 1);
+    QCOMPARE(h.items()[0].sourceApp, source);
+}
+
+void TestCapture::ignoredApplicationsComeFromTheSettings_data()
+{
+    QTest::addColumn<QVariant>("configured"); // invalid: no entry in the file
+    QTest::addColumn<QStringList>("contains");
+    QTest::addColumn<QStringList>("lacks");
+    QTest::newRow("shipped") << QVariant() << QStringList{"keepassxc-cli", "pass", "gopass", "rbw"} << QStringList{};
+    QTest::newRow("the file's list") << QVariant(QStringList{"vault-tool", " secretd "})
+                                     << QStringList{"vault-tool", "secretd"} << QStringList{"keepassxc-cli"};
+    QTest::newRow("one name") << QVariant("vault-tool") << QStringList{"vault-tool"} << QStringList{"pass"};
+    QTest::newRow("empty") << QVariant(QString()) << QStringList{} << QStringList{"keepassxc-cli"};
+}
+
+void TestCapture::ignoredApplicationsComeFromTheSettings()
+{
+    QFETCH(QVariant, configured);
+    QFETCH(QStringList, contains);
+    QFETCH(QStringList, lacks);
+    Harness h;
+    if (configured.isValid())
+        h.settings.setValue("ignore/applications", configured);
+    h.start();
+    for (const QString &name : contains)
+        QVERIFY2(h.pasteboard.concealingPrograms.contains(name), qPrintable(name));
+    for (const QString &name : lacks)
+        QVERIFY2(!h.pasteboard.concealingPrograms.contains(name), qPrintable(name));
 }
 
 void TestCapture::storedCopiesAreKeptAliveFromTheHistory()

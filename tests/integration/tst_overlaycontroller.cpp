@@ -39,6 +39,8 @@ private slots:
     void desktopSwitchCollapsesWithoutAnimation();
     void settingsCommandWhileExpandedDoesNotReexpand();
     void pasteReactivatesTargetReplaysClickThenPastes();
+    void pasteKeystrokeFollowsTheTargetWindow_data();
+    void pasteKeystrokeFollowsTheTargetWindow();
     void pasteWithoutClickOrSelection();
     void multiPasteDeliversQueuedBatchLater();
     void noScreenChangesNothing();
@@ -286,6 +288,54 @@ void TestOverlayController::pasteReactivatesTargetReplaysClickThenPastes()
     h.scheduler.advance(1000ms);
     QCOMPARE(h.input.events.size(), 2);
     QCOMPARE(h.items().size(), 1); // our own write is not captured again
+}
+
+void TestOverlayController::pasteKeystrokeFollowsTheTargetWindow_data()
+{
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("configured"); // the [pasteKeys] entry for the class, if any
+    QTest::addColumn<QString>("keystroke");
+    QTest::addColumn<bool>("primary"); // the primary selection holds the text too
+    QTest::newRow("editor") << "Mousepad" << QString() << "Ctrl+V" << false;
+    QTest::newRow("unknown window") << QString() << QString() << "Ctrl+V" << false;
+    QTest::newRow("xterm") << "XTerm" << QString() << "Shift+Ins" << true;
+    QTest::newRow("urxvt") << "URxvt" << QString() << "Shift+Ins" << true;
+    QTest::newRow("vte terminal") << "Xfce4-terminal" << QString() << "Ctrl+Shift+V" << false;
+    QTest::newRow("gnome terminal") << "Gnome-terminal" << QString() << "Ctrl+Shift+V" << false;
+    QTest::newRow("kitty") << "kitty" << QString() << "Ctrl+Shift+V" << false;
+    QTest::newRow("configured class") << "Emacs"
+                                      << "Shift+Insert"
+                                      << "Shift+Ins" << true;
+    QTest::newRow("configured over shipped") << "XTerm"
+                                             << "Ctrl+Shift+V"
+                                             << "Ctrl+Shift+V" << false;
+    QTest::newRow("configured nonsense") << "kitty"
+                                         << "Ctrl+Wibble"
+                                         << "Ctrl+Shift+V" << false;
+}
+
+void TestOverlayController::pasteKeystrokeFollowsTheTargetWindow()
+{
+    QFETCH(QString, windowClass);
+    QFETCH(QString, configured);
+    QFETCH(QString, keystroke);
+    QFETCH(bool, primary);
+    OverlayHarness h;
+    if (!configured.isEmpty()) {
+        h.settings.setValue("pasteKeys/" + windowClass, configured);
+        if (configured == "Ctrl+Wibble")
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[pasteKeys\\] kitty names no keystroke"));
+    }
+    h.workspace.activeWindow = 0x2a;
+    h.workspace.windowClasses[0x2a] = windowClass;
+    h.copy({.text = "to paste"});
+    auto &controller = h.startOverlay();
+    h.expandByHover();
+    h.workspace.activeWindow.reset(); // the panel has the keyboard now
+    controller.performPaste();
+    h.scheduler.advance(200ms);
+    QCOMPARE(h.input.events, QStringList{keystroke});
+    QCOMPARE(h.pasteboard.primarySelection, primary ? QStringList{"to paste"} : QStringList{});
 }
 
 void TestOverlayController::pasteWithoutClickOrSelection()

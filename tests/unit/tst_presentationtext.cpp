@@ -37,6 +37,8 @@ private slots:
     void largeTextShowsItsStartOnly();
     void imageOfKnownSize();
     void fileCopiedYesterday();
+    void fileListsSayHowManyFiles_data();
+    void fileListsSayHowManyFiles();
     void relativeTimestamps();
     void byteCounts_data();
     void byteCounts();
@@ -165,8 +167,42 @@ void TestPresentationText::fileCopiedYesterday()
     ClipboardItem sized = textLike(ClipboardItemType::file, "a.txt");
     sized.fileURLs = {QUrl::fromLocalFile("/tmp/a.txt"), QUrl::fromLocalFile("/tmp/b.txt")};
     sized.sizeBytes = 12345;
-    QCOMPARE(metadataLine(sized), QString("12 KB"));
     QCOMPARE(fullText(sized), QString("/tmp/a.txt\n/tmp/b.txt"));
+}
+
+void TestPresentationText::fileListsSayHowManyFiles_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<std::optional<qint64>>("sizeBytes");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("details"); // the tile's line under the name, and the subtitle
+    QTest::newRow("one file") << QStringList{"/tmp/a.txt"} << std::optional<qint64>(12345) << "a.txt"
+                              << "12 KB";
+    QTest::newRow("two files") << QStringList{"/tmp/a.txt", "/tmp/b.txt"} << std::optional<qint64>(12345) << "a.txt"
+                               << "2 files \u2022 12 KB";
+    QTest::newRow("files and a folder") << QStringList{"/tmp/Photos/", "/tmp/a.txt", "/tmp/b.txt"}
+                                        << std::optional<qint64>(3) << "Photos"
+                                        << "3 files \u2022 3 bytes";
+    QTest::newRow("two folders") << QStringList{"/tmp/Photos/", "/tmp/Music/"} << std::optional<qint64>() << "Photos"
+                                 << "2 files";
+}
+
+void TestPresentationText::fileListsSayHowManyFiles()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(std::optional<qint64>, sizeBytes);
+    QFETCH(QString, title);
+    QFETCH(QString, details);
+    FakeApplicationDirectory applications;
+    ClipboardItem item = textLike(ClipboardItemType::file, "listed");
+    for (const QString &path : paths)
+        item.fileURLs << QUrl::fromLocalFile(path);
+    item.sizeBytes = sizeBytes;
+    item.createdAt = now.toSecsSinceEpoch();
+    QCOMPARE(presentation::title(item), title);
+    QCOMPARE(metadataLine(item), std::optional(details));
+    QCOMPARE(subtitle(item, applications), details);
+    QVERIFY(previewPanelMetadata(item, applications, now).startsWith(details));
 }
 
 void TestPresentationText::relativeTimestamps()

@@ -23,6 +23,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <xcb/res.h>
 #include <xcb/xfixes.h>
 
 Q_LOGGING_CATEGORY(lcSelection, "brisklet.x11", QtWarningMsg)
@@ -87,6 +88,13 @@ public:
         m_xfixesEvent = xfixes->first_event;
         XcbPointer<xcb_xfixes_query_version_reply_t>(
             xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+
+        // X-Resource 1.2 tells which process a client is.
+        if (const xcb_query_extension_reply_t *res = xcb_get_extension_data(c, &xcb_res_id); res && res->present) {
+            XcbPointer<xcb_res_query_version_reply_t> version(
+                xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr));
+            m_hasClientIds = version && (version->server_major > 1 || version->server_minor >= 2);
+        }
 
         m_window = xcb_generate_id(c);
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -299,6 +307,15 @@ private:
         m_deadline = Clock::now() + totalTimeout;
         m_tooLarge = false;
 
+        // Who copied, first: a helper's parent is best found before it is gone.
+        ClipboardSnapshot snapshot;
+        if (const std::optional<qint64> process = ownerProcess(owner))
+            snapshot.program = m_processes.copyingProgram(*process);
+        const bool fromConcealingProgram = snapshot.program && m_owner.isConcealingProgram(snapshot.program->related);
+        if (snapshot.program)
+            qCDebug(lcSelection) << "copied by" << snapshot.program->name << snapshot.program->processId << "seen"
+                                 << snapshot.program->related;
+
         const std::optional<QByteArray> targetData = convert(m_x.atom("TARGETS"));
         if (!targetData || targetData->size() < int(sizeof(xcb_atom_t))) {
             qCDebug(lcSelection) << "the owner offers no formats";
@@ -309,8 +326,11 @@ private:
         for (qsizetype i = 0; i < targetData->size() / qsizetype(sizeof(xcb_atom_t)); ++i)
             targets << m_x.atomName(atoms[i]);
 
-        ClipboardSnapshot snapshot;
-        if (targets.contains("x-kde-passwordManagerHint")) {
+        if (fromConcealingProgram) {
+            // A password manager's command line copies through xclip or xsel, which
+            // offer no hint: it is a secret all the same.
+            snapshot.concealed = true;
+        } else if (targets.contains("x-kde-passwordManagerHint")) {
             const auto hint = convert(m_x.atom("x-kde-passwordManagerHint"));
             if (superseded())
                 return;
@@ -330,6 +350,26 @@ private:
         m_lastOwner = snapshot.concealed ? xcb_window_t(XCB_NONE) : owner;
         m_kept.reset();
         m_deliver(std::move(snapshot));
+    }
+
+    // The process of the client that owns `window`, as the X server knows it; nullopt
+    // for a client on another machine or a server without X-Resource 1.2.
+    std::optional<qint64> ownerProcess(xcb_window_t window)
+    {
+        if (!m_hasClientIds)
+            return std::nullopt;
+        xcb_connection_t *c = m_x.get();
+        xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        XcbPointer<xcb_res_query_client_ids_reply_t> reply(
+            xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
+        if (!reply)
+            return std::nullopt;
+        for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem > 0;
+             xcb_res_client_id_value_next(&it)) {
+            if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && it.data->length >= 4)
+                return qint64(*xcb_res_client_id_value_value(it.data));
+        }
+        return std::nullopt;
     }
 
     // The content in the order capture prefers it; later formats are read only when
@@ -361,7 +401,9 @@ private:
             if (superseded() || m_tooLarge)
                 return;
         }
-        for (const char *target : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "STRING"}) {
+        // UTF8_STRING first: it keeps the application's own line ends, where GTK gives
+        // its text/plain formats CR LF ones (which would paste as ^M into a file).
+        for (const char *target : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING"}) {
             if (!targets.contains(target))
                 continue;
             const bool latin1 = qstrcmp(target, "STRING") == 0 || qstrcmp(target, "text/plain") == 0;
@@ -533,6 +575,8 @@ private:
     std::function<void(ClipboardSnapshot)> m_deliver;
     XcbConnection m_x;
     uint8_t m_xfixesEvent = 0;
+    bool m_hasClientIds = false;
+    ProcessTree m_processes;
     xcb_window_t m_window = XCB_NONE;
     xcb_atom_t m_clipboard = XCB_NONE;
     xcb_atom_t m_property = XCB_NONE;
@@ -585,6 +629,24 @@ SelectionReader::~SelectionReader()
         ::close(m_wakeFd);
         ::close(m_keepFd);
     }
+}
+
+void SelectionReader::setConcealingPrograms(const QStringList &names)
+{
+    QStringList lowered;
+    for (const QString &name : names) {
+        if (!name.trimmed().isEmpty())
+            lowered << name.trimmed().toLower();
+    }
+    const std::lock_guard lock(m_concealingLock);
+    m_concealingPrograms = lowered;
+}
+
+bool SelectionReader::isConcealingProgram(const QStringList &related) const
+{
+    const std::lock_guard lock(m_concealingLock);
+    return std::any_of(related.begin(), related.end(),
+                       [&](const QString &name) { return m_concealingPrograms.contains(name.toLower()); });
 }
 
 void SelectionReader::keep(std::uint64_t serial, KeptContent content)

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #pragma once
 
+#include "platform/copyingprogram.h"
 #include "platform/filepreview.h"
 #include "platform/pasteboard.h"
 
@@ -28,6 +29,8 @@ struct ClipboardSnapshot {
     std::optional<PreparedImage> filePreview{}; // of fileURLs' preview candidate
     std::optional<QString> text{};
     bool concealed = false;
+    // The program that copied, when its process could be told (X-Resource).
+    std::optional<CopyingProgram> program{};
     std::uint64_t serial = 0; // counts the snapshots the reader delivered
 };
 
@@ -64,6 +67,12 @@ public:
     void setContentLimit(qint64 bytes) { m_contentLimit = bytes; }
     qint64 contentLimit() const { return m_contentLimit; }
 
+    // Programs (names, compared without regard to case) whose copies are secrets like
+    // those marked with the password manager hint: a copy whose owner's process chain
+    // holds one of them is not read at all.
+    void setConcealingPrograms(const QStringList &names);
+    bool isConcealingProgram(const QStringList &related) const;
+
     // Snapshot `serial` is kept as `content`: when its owner goes away with it (its
     // window destroyed, its client closed) and nobody took the clipboard since, the
     // reader takes it and serves `content`, until another client takes it. An owner
@@ -76,6 +85,8 @@ private:
     std::atomic<std::uint32_t> m_ownBase{0};
     std::atomic<std::uint32_t> m_ownMask{0};
     std::atomic<qint64> m_contentLimit{0};
+    mutable std::mutex m_concealingLock;
+    QStringList m_concealingPrograms; // lower-cased
     bool m_started = false;
     int m_wakeFd = -1;
     int m_keepFd = -1; // tells the worker that m_keepRequest was set

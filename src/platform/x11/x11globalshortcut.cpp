@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "x11globalshortcut.h"
 
+#include "keysyms.h"
 #include "xcbsupport.h"
 
 #include <QSocketNotifier>
@@ -19,32 +20,6 @@ constexpr unsigned int lockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2M
 int ignoreErrors(::Display *, XErrorEvent *)
 {
     return 0;
-}
-
-KeySym keysymFor(Qt::Key key)
-{
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return XK_a + (key - Qt::Key_A);
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return XK_0 + (key - Qt::Key_0);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return XK_F1 + (key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Space: return XK_space;
-    case Qt::Key_Insert: return XK_Insert;
-    case Qt::Key_Home: return XK_Home;
-    case Qt::Key_End: return XK_End;
-    case Qt::Key_PageUp: return XK_Prior;
-    case Qt::Key_PageDown: return XK_Next;
-    case Qt::Key_Comma: return XK_comma;
-    case Qt::Key_Period: return XK_period;
-    case Qt::Key_Semicolon: return XK_semicolon;
-    case Qt::Key_Slash: return XK_slash;
-    case Qt::Key_Backslash: return XK_backslash;
-    case Qt::Key_Minus: return XK_minus;
-    case Qt::Key_Equal: return XK_equal;
-    default: return NoSymbol;
-    }
 }
 
 } // namespace

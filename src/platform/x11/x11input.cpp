@@ -3,10 +3,13 @@
 #include "x11input.h"
 
 #include "desktopscale.h"
+#include "keysyms.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -17,6 +20,8 @@
 namespace brisklet::x11 {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcInput, "brisklet.x11", QtWarningMsg)
 
 bool hasXTest(::Display *display)
 {
@@ -39,19 +44,32 @@ X11InputSynthesizer::X11InputSynthesizer() : m_display(std::make_unique<XlibDisp
 
 X11InputSynthesizer::~X11InputSynthesizer() = default;
 
-void X11InputSynthesizer::postPasteKeystroke()
+void X11InputSynthesizer::postPasteKeystroke(QKeyCombination chord)
 {
     ::Display *display = m_display->handle;
     if (!hasXTest(display))
         return;
-    const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
-    const KeyCode v = XKeysymToKeycode(display, XK_v);
-    if (!control || !v)
+    const KeyCode key = XKeysymToKeycode(display, keysymFor(chord.key()));
+    if (!key) {
+        qCWarning(lcInput).noquote() << "no key of this keyboard types the paste keystroke"
+                                     << QKeySequence(chord).toString();
         return;
-    XTestFakeKeyEvent(display, control, True, CurrentTime);
-    XTestFakeKeyEvent(display, v, True, CurrentTime);
-    XTestFakeKeyEvent(display, v, False, CurrentTime);
-    XTestFakeKeyEvent(display, control, False, CurrentTime);
+    }
+    QList<KeyCode> modifiers;
+    for (const auto &[modifier, keysym] :
+         {std::pair{Qt::ControlModifier, XK_Control_L}, std::pair{Qt::ShiftModifier, XK_Shift_L},
+          std::pair{Qt::AltModifier, XK_Alt_L}, std::pair{Qt::MetaModifier, XK_Super_L}}) {
+        if (chord.keyboardModifiers().testFlag(modifier)) {
+            if (const KeyCode code = XKeysymToKeycode(display, keysym))
+                modifiers << code;
+        }
+    }
+    for (const KeyCode modifier : std::as_const(modifiers))
+        XTestFakeKeyEvent(display, modifier, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
+        XTestFakeKeyEvent(display, *it, False, CurrentTime);
     XFlush(display);
 }
 

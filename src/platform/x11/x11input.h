@@ -8,15 +8,15 @@
 
 namespace brisklet::x11 {
 
-// Ctrl+V through the XTEST extension, on a display connection of its own.
 // A connection of Xlib's own, for XTEST.
 struct XlibDisplay;
 
+// Paste keystrokes through the XTEST extension, on a display connection of its own.
 class X11InputSynthesizer final : public InputSynthesizer {
 public:
     X11InputSynthesizer();
     ~X11InputSynthesizer() override;
-    void postPasteKeystroke() override;
+    void postPasteKeystroke(QKeyCombination chord) override;
     void clickAt(QPointF position) override;
 
 private:

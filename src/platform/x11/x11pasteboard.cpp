@@ -80,6 +80,23 @@ qint64 X11Pasteboard::write(QMimeData *data, ClipboardSnapshot written)
     return ++m_changeCount;
 }
 
+void X11Pasteboard::copyToPrimarySelection()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection() || !clipboard->ownsClipboard())
+        return;
+    const QMimeData *current = clipboard->mimeData(QClipboard::Clipboard);
+    if (!current)
+        return;
+    // A copy of every format: the clipboard keeps its own object.
+    auto *copy = new QMimeData;
+    for (const QString &format : current->formats())
+        copy->setData(format, current->data(format));
+    if (current->hasImage())
+        copy->setImageData(current->imageData());
+    clipboard->setMimeData(copy, QClipboard::Selection);
+}
+
 qint64 X11Pasteboard::clear()
 {
     QGuiApplication::clipboard()->clear(QClipboard::Clipboard);

@@ -34,9 +34,13 @@ public:
     std::optional<PreparedImage> readFilePreview() const override { return m_snapshot.filePreview; }
     std::optional<QString> readString() const override { return m_snapshot.text; }
     bool isConcealed() const override { return m_snapshot.concealed; }
+    std::optional<CopyingProgram> copyingProgram() const override { return m_snapshot.program; }
+    void setConcealingPrograms(const QStringList &names) override { m_reader->setConcealingPrograms(names); }
     void releaseContent() override;
     void setContentLimit(qint64 bytes) override;
     void keepAlive(qint64 changeCount, KeptContent content) override;
+
+    void copyToPrimarySelection() override;
 
     qint64 clear() override;
     qint64 writeString(const QString &text) override;

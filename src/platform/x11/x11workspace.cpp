@@ -90,11 +90,18 @@ std::optional<QString> X11Workspace::applicationId(std::uint32_t window) const
         if (!id.isEmpty())
             return id;
     }
-    // WM_CLASS holds the instance and the class, each ending in a NUL.
-    const QList<QByteArray> wmClass = m_connection.property(window, XCB_ATOM_WM_CLASS).split('\0');
-    if (wmClass.size() >= 2 && !wmClass[1].isEmpty())
-        return QString::fromLocal8Bit(wmClass[1]);
+    if (QString wmClass = windowClass(window); !wmClass.isEmpty())
+        return wmClass;
     return std::nullopt;
+}
+
+QString X11Workspace::windowClass(quint64 window) const
+{
+    if (!m_connection.isValid() || window == XCB_NONE)
+        return {};
+    // WM_CLASS holds the instance and the class, each ending in a NUL.
+    const QList<QByteArray> wmClass = m_connection.property(xcb_window_t(window), XCB_ATOM_WM_CLASS).split('\0');
+    return wmClass.size() >= 2 ? QString::fromLocal8Bit(wmClass[1]) : QString();
 }
 
 std::optional<quint64> X11Workspace::activeForeignWindow() const
@@ -102,9 +109,7 @@ std::optional<quint64> X11Workspace::activeForeignWindow() const
     const xcb_window_t window = activeWindow();
     if (window == XCB_NONE)
         return std::nullopt;
-    xcb_atom_t type = XCB_NONE;
-    const QByteArray pid = m_connection.property(window, m_connection.atom("_NET_WM_PID"), &type);
-    if (pid.size() >= 4 && *reinterpret_cast<const quint32 *>(pid.constData()) == quint32(::getpid()))
+    if (processId(window) == quint32(::getpid()))
         return std::nullopt; // one of ours is never a paste target
     return window;
 }
@@ -126,6 +131,23 @@ void X11Workspace::activateWindow(quint64 window)
                    reinterpret_cast<const char *>(&event));
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(window), XCB_CURRENT_TIME);
     xcb_flush(c);
+}
+
+std::optional<quint32> X11Workspace::processId(std::uint32_t window) const
+{
+    if (!m_connection.isValid() || window == XCB_NONE)
+        return std::nullopt;
+    const QByteArray pid = m_connection.property(window, m_connection.atom("_NET_WM_PID"));
+    if (pid.size() < 4)
+        return std::nullopt;
+    return *reinterpret_cast<const quint32 *>(pid.constData());
+}
+
+std::optional<qint64> X11Workspace::frontmostProcessId() const
+{
+    if (const std::optional<quint32> pid = processId(activeWindow()))
+        return qint64(*pid);
+    return std::nullopt;
 }
 
 std::optional<QString> X11Workspace::frontmostApplicationId() const

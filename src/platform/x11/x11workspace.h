@@ -21,15 +21,18 @@ public:
     X11Workspace();
     ~X11Workspace() override;
     std::optional<QString> frontmostApplicationId() const override;
+    std::optional<qint64> frontmostProcessId() const override;
     void setActivationHandler(ActivationHandler handler) override;
     void setDesktopChangeHandler(std::function<void()> handler) override;
     std::optional<quint64> activeForeignWindow() const override;
+    QString windowClass(quint64 window) const override;
     void activateWindow(quint64 window) override;
 
 private:
     // The active window, or none (0).
     std::uint32_t activeWindow() const;
     std::optional<QString> applicationId(std::uint32_t window) const;
+    std::optional<quint32> processId(std::uint32_t window) const;
     // Handles the events waiting on the connection; with `queuedOnly`, only those xcb
     // has already read from the socket.
     void readEvents(bool queuedOnly = false);
