@@ -44,6 +44,7 @@ Item {
     signal doubleActivated()
     signal dragRequested()
     signal hoverReported(bool hovered)
+    signal contextRequested()
 
     readonly property bool isImageLike: tile.type === "image" || tile.imageUrl !== ""
                                         || tile.thumbnailUrl !== ""
@@ -132,7 +133,7 @@ Item {
         objectName: "tilePointer"
         anchors.fill: card
         hoverEnabled: true
-        acceptedButtons: Qt.LeftButton
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
         property bool pressConsumed: false
         property point pressPoint
 
@@ -153,6 +154,11 @@ Item {
             }
         }
         onPressed: (mouse) => {
+            if (mouse.button === Qt.RightButton) {
+                pressConsumed = true
+                tile.contextRequested()
+                return
+            }
             pressPoint = Qt.point(mouse.x, mouse.y)
             pressConsumed = tile.pressHandler ? tile.pressHandler(tile.itemId, (mouse.modifiers & Qt.ControlModifier) !== 0)
                                               : false

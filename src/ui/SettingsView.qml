@@ -79,7 +79,7 @@ Column {
             anchors { right: parent.right; rightMargin: 24; verticalCenter: badge.verticalCenter }
             width: 46
             height: 46
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             Accessible.name: qsTr("Close Settings")
             background: Rectangle {
                 radius: 23
@@ -91,6 +91,7 @@ Column {
                 font.weight: Font.DemiBold
                 color: Qt.rgba(1, 1, 1, 0.88)
             }
+            FocusRing { shown: close.visualFocus; radius: 26 }
             onClicked: page.panelModel.isShowingSettings = false
         }
     }
@@ -126,7 +127,7 @@ Column {
                     leftPadding: 12
                     rightPadding: 12
                     implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                    focusPolicy: Qt.NoFocus
+                    focusPolicy: Qt.TabFocus
                     Accessible.name: qsTr("Auto Cleanup")
                     background: Rectangle {
                         radius: 12
@@ -150,9 +151,16 @@ Column {
                             color: Qt.rgba(1, 1, 1, 0.8)
                         }
                     }
+                    FocusRing { shown: intervalButton.visualFocus; radius: 15 }
                     onClicked: intervalMenu.popup(intervalButton, 0, intervalButton.height + 4)
                     SettingsMenu {
                         id: intervalMenu
+                        // Opened from the keyboard, the arrows start from the interval chosen now.
+                        onAboutToShow: {
+                            for (let i = 0; i < page.intervals.length; ++i)
+                                if (page.intervals[i][0] === page.panelModel.autoCleanupInterval)
+                                    intervalMenu.currentIndex = i
+                        }
                         Repeater {
                             model: page.intervals
                             SettingsMenuItem {
@@ -237,7 +245,7 @@ Column {
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             width: 44
             height: 44
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             Accessible.name: qsTr("Clear History")
             background: Item {}
             contentItem: Symbol {
@@ -246,6 +254,7 @@ Column {
                 font.weight: Font.DemiBold
                 color: clearRow.tint
             }
+            FocusRing { shown: clearButton.visualFocus; radius: 14 }
             onClicked: clearMenu.popup(clearButton, clearButton.width - clearMenu.width, clearButton.height)
             SettingsMenu {
                 id: clearMenu
