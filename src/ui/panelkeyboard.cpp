@@ -5,6 +5,7 @@
 #include "model/clipboardpanelmodel.h"
 #include "ui/hoverpreview.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -104,9 +105,14 @@ void PanelKeyboard::perform(const PanelKeyBinding &binding, const QString &text,
     case PanelKeyAction::focusNext: moveFocus(focus, true); break;
     case PanelKeyAction::focusPrevious: moveFocus(focus, false); break;
     case PanelKeyAction::activateFocused:
-        // Buttons, switches and the pickers of the page all click.
-        if (focus && focus->metaObject()->indexOfMethod("click()") >= 0)
-            QMetaObject::invokeMethod(focus, "click");
+        // Buttons, switches and the pickers of the page all take Space as a click: Return
+        // and keypad Enter are given to them as Space, pressed and let go.
+        if (focus && focus->inherits("QQuickAbstractButton")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QCoreApplication::sendEvent(focus, &press);
+            QCoreApplication::sendEvent(focus, &release);
+        }
         break;
     }
 }

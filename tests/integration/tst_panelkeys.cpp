@@ -106,7 +106,7 @@ void TestPanelKeys::init()
     m_harness->permission.granted = true;
     const QStringList texts{"epsilon", "delta", "gamma", "beta", "alpha"}; // oldest first
     for (int i = 0; i < texts.size(); ++i)
-        QVERIFY(m_harness->fixture.store().insertItem(textItem(texts[i].left(1), texts[i], 1'700'000'000 + i)));
+        QVERIFY(m_harness->fixture.store().insertItem(textItem(QString(QChar('e' - i)), texts[i], 1'700'000'000 + i)));
     m_pastes = m_folds = 0;
     m_previewFrame.reset();
 }
@@ -170,7 +170,8 @@ void TestPanelKeys::typingSearchesAndEscapeClearsThenFolds()
     show();
     QQuickItem *control = find("searchControl");
     QCOMPARE(control->width(), 56.0);
-    QTest::keyClicks(m_panel.get(), "ta"); // beta, delta
+    for (const char typed : {'t', 'a'}) // beta, delta
+        QTest::keyClick(m_panel.get(), typed);
     QCOMPARE(m_harness->model->searchText(), "ta");
     QCOMPARE(focusName(), "searchField");
     QTRY_COMPARE(control->width(), 200.0);
