@@ -19,6 +19,11 @@ QList<PanelKeyBinding> makeKeyMap()
         {Qt::Key_Return, none, inStrip | inSearch, A::paste, 0, "Return",
          "Paste the selected item (or every multi-selected one) into the window you were working in"},
         {Qt::Key_Enter, none, inStrip | inSearch, A::paste, 0, "Enter (keypad)", "Paste, as Return does"},
+        // Ctrl is often still held from the Ctrl+clicks that made the multi-selection.
+        {Qt::Key_Return, Qt::ControlModifier, inStrip | inSearch, A::paste, 0, "Ctrl+Return", "Paste, as Return does"},
+        {Qt::Key_Enter, Qt::ControlModifier, inStrip | inSearch, A::paste, 0, "Ctrl+Enter (keypad)",
+         "Paste, as Return does"},
+        {Qt::Key_Return, Qt::ShiftModifier, inStrip | inSearch, A::paste, 0, "Shift+Return", "Paste, as Return does"},
         {Qt::Key_Return, none, inControl | inSettings, A::activateFocused, 0, "Return",
          "Activate the focused button, switch or picker"},
         {Qt::Key_Enter, none, inControl | inSettings, A::activateFocused, 0, "Enter (keypad)",

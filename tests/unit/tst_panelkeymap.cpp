@@ -38,7 +38,9 @@ void TestPanelKeyMap::lookup_data()
         int(A::activateFocused));
     row("Return on a row button activates it", Qt::Key_Return, Qt::NoModifier, "\r", inControl,
         int(A::activateFocused));
-    row("Shift+Return pastes nothing", Qt::Key_Return, Qt::ShiftModifier, "\r", inStrip, -1);
+    row("Ctrl+Return pastes, Ctrl held from the clicks", Qt::Key_Return, Qt::ControlModifier, "\r", inStrip,
+        int(A::paste));
+    row("Alt+Return pastes nothing", Qt::Key_Return, Qt::AltModifier, "\r", inStrip, -1);
     row("Space previews in the strip", Qt::Key_Space, Qt::NoModifier, " ", inStrip, int(A::togglePreview));
     row("Space types in the search field", Qt::Key_Space, Qt::NoModifier, " ", inSearch, -1);
     row("a letter starts a search", Qt::Key_Q, Qt::NoModifier, "q", inStrip, int(A::startSearch));
