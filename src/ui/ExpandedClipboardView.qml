@@ -89,13 +89,17 @@ Item {
     }
 
     // The tile's menu, for the pointer's right button and the keyboard's menu keys.
-    function openTileMenu(itemId: string) {
+    function openTileMenu(itemId: string, fromKeyboard: bool) {
         const slot = view.findSlot(itemId)
         if (!slot)
             return
         view.clearHoverPreview()
         tileMenu.itemId = itemId
-        tileMenu.popup(slot, 12, slot.height - 8)
+        // Beside the tile, which stays in sight; the panel is too low for it to go below.
+        tileMenu.popup(slot, slot.width + 6, 0)
+        // From the keys, the first entry is lit, ready for Return.
+        if (fromKeyboard)
+            tileMenu.currentIndex = 0
     }
     function findSlot(itemId: string): Item {
         for (let i = 0; i < tiles.count; ++i) {
@@ -111,7 +115,7 @@ Item {
         if (view.panelModel.multiSelectedItemIDs.indexOf(itemId) < 0)
             view.panelModel.isMultiSelectActive = false
         view.panelModel.selectItem(itemId)
-        view.openTileMenu(itemId)
+        view.openTileMenu(itemId, false)
     }
 
     function scrollToSelected(animated) {
@@ -143,7 +147,16 @@ Item {
     Connections {
         target: view.keyboard
         function onSearchRequested() { searchControl.open() }
-        function onContextMenuRequested(itemId: string) { view.openTileMenu(itemId) }
+        function onContextMenuRequested(itemId: string) { view.openTileMenu(itemId, true) }
+    }
+    // A preview shown from the keyboard is placed from where the strip is now (the panel
+    // may have grown since the page was made).
+    Connections {
+        target: view.hoverPreview
+        function onStateChanged() {
+            if (view.hoverPreview.followsSelection)
+                view.placeHoverPreview()
+        }
     }
 
     Connections {

@@ -152,9 +152,13 @@ Column {
                         }
                     }
                     FocusRing { shown: intervalButton.visualFocus; radius: 15 }
-                    onClicked: intervalMenu.popup(intervalButton, 0, intervalButton.height + 4)
+                    onClicked: {
+                        intervalMenu.keyboardReturn = intervalButton.activeFocus
+                        intervalMenu.popup(intervalButton, 0, intervalButton.height + 4)
+                    }
                     SettingsMenu {
                         id: intervalMenu
+                        returnTo: intervalButton
                         // Opened from the keyboard, the arrows start from the interval chosen now.
                         onAboutToShow: {
                             for (let i = 0; i < page.intervals.length; ++i)
@@ -255,9 +259,13 @@ Column {
                 color: clearRow.tint
             }
             FocusRing { shown: clearButton.visualFocus; radius: 14 }
-            onClicked: clearMenu.popup(clearButton, clearButton.width - clearMenu.width, clearButton.height)
+            onClicked: {
+                clearMenu.keyboardReturn = clearButton.activeFocus
+                clearMenu.popup(clearButton, clearButton.width - clearMenu.width, clearButton.height)
+            }
             SettingsMenu {
                 id: clearMenu
+                returnTo: clearButton
                 SettingsMenuItem {
                     text: qsTr("Clear All")
                     destructive: true

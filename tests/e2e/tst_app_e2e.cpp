@@ -274,6 +274,7 @@ void TestAppEndToEnd::keysOnTheSettingsPagePasteNothing()
     startTarget();
     QCOMPARE(brisklet({"--settings"}), 0);
     QVERIFY(waitForPanel(settingsPage));
+    xdotool({"mousemove", "445", "135"}); // resting on the panel, clear of its controls: it stays open
     // Return and Space act on the page; nothing is pasted and the page stays.
     xdotool({"key", "Return", "key", "space"});
     QVERIFY(!QTest::qWaitFor([&] { return m_typed.contains("text:") || panelGeometry() != settingsPage; }, 1500));

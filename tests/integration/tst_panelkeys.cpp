@@ -327,6 +327,7 @@ void TestPanelKeys::tabReachesEverySettingsControl()
     key(Qt::Key_Up);
     key(Qt::Key_Return);
     QCOMPARE(model.property("autoCleanupInterval").toString(), "one_day");
+    QTRY_COMPARE(focusName(), "autoCleanupMenu"); // the keyboard is back on the picker
     QVERIFY(model.isShowingSettings());
     QCOMPARE(pastes(), 0);
     key(Qt::Key_Escape);
@@ -354,8 +355,7 @@ void TestPanelKeys::menuKeyOpensTheTileMenu()
     QQuickItem *copy = nullptr;
     QTRY_VERIFY((copy = find("menuItem:Copy")) && copy->isVisible());
     QVERIFY(find("menuItem:Paste") && find("menuItem:Pin") && find("menuItem:Delete"));
-    key(Qt::Key_Down);
-    key(Qt::Key_Down);
+    key(Qt::Key_Down); // from Paste, lit when the menu opened
     key(Qt::Key_Return);
     QTRY_VERIFY(!copy->isVisible());
     QCOMPARE(m_harness->pasteboard.content().text, "beta"); // copied, not pasted
