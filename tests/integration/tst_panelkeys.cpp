@@ -361,6 +361,14 @@ void TestPanelKeys::menuKeyOpensTheTileMenu()
     QCOMPARE(m_harness->pasteboard.content().text, "beta"); // copied, not pasted
     QCOMPARE(m_controller->pastes + pastes(), 0);
     QCOMPARE(focusName(), "stripFocus");
+    // A right click opens the menu of the tile under the pointer, which it selects.
+    QQuickItem *tile = find("tile:d");
+    QTest::mouseClick(m_panel.get(), Qt::RightButton, Qt::NoModifier,
+                      tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+    QTRY_VERIFY(copy->isVisible());
+    QCOMPARE(selected(), "d");
+    key(Qt::Key_Escape);
+    QTRY_VERIFY(!copy->isVisible());
     // Shift+F10 opens it too; Escape closes only the menu.
     key(Qt::Key_F10, Qt::ShiftModifier);
     QTRY_VERIFY(copy->isVisible());
