@@ -74,6 +74,8 @@ QVariant ClipboardItemListModel::data(const QModelIndex &index, int role) const
     case LinkHostRole:
         return item.type == ClipboardItemType::url ? presentation::linkHost(presentation::previewText(item))
                                                    : QString();
+    case AccessibleNameRole: return presentation::accessibleName(item);
+    case AccessibleDescriptionRole: return presentation::accessibleDescription(item, m_applications, m_clock.now());
     default: return {};
     }
 }
@@ -111,7 +113,9 @@ QHash<int, QByteArray> ClipboardItemListModel::roleNames() const
             {FileUrlRole, "fileUrl"},
             {IsDirectoryRole, "isDirectory"},
             {FileIconNameRole, "fileIconName"},
-            {LinkHostRole, "linkHost"}};
+            {LinkHostRole, "linkHost"},
+            {AccessibleNameRole, "accessibleName"},
+            {AccessibleDescriptionRole, "accessibleDescription"}};
 }
 
 } // namespace brisklet

@@ -39,6 +39,8 @@ public:
         IsDirectoryRole,
         FileIconNameRole,
         LinkHostRole,
+        AccessibleNameRole,
+        AccessibleDescriptionRole,
     };
 
     ClipboardItemListModel(ClipboardPanelModel &model, const ApplicationDirectory &applications, const Clock &clock,

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brisklet::presentation {
@@ -51,6 +52,58 @@ QString capitalizedWords(const QString &text)
             word = word.left(1).toUpper() + word.mid(1).toLower();
     }
     return words.join(QLatin1Char(' '));
+}
+
+// At most this many characters of an item's own text go into what is said for its
+// tile: enough to tell tiles apart, short enough not to hold up the next announcement.
+constexpr qsizetype spokenTextLength = 80;
+
+// The start of a text as one line for speech: white space runs made single spaces,
+// cut at a word near spokenTextLength characters, with an ellipsis when cut.
+QString spokenLine(const QString &text)
+{
+    qsizetype begin = 0;
+    while (begin < text.size() && text[begin].isSpace())
+        ++begin;
+    // Read a window of the text only: a large text is never copied whole for a tile.
+    const qsizetype window = 4 * spokenTextLength;
+    QString line = text.mid(begin, window).simplified();
+    bool cut = false;
+    for (qsizetype i = begin + window; i < text.size() && !cut; ++i)
+        cut = !text[i].isSpace();
+    if (line.size() > spokenTextLength) {
+        qsizetype end = line.lastIndexOf(QLatin1Char(' '), spokenTextLength);
+        if (end < spokenTextLength / 2)
+            end = spokenTextLength;
+        line = line.left(end).trimmed();
+        cut = true;
+    }
+    return cut ? line + QChar(0x2026) : line;
+}
+
+QString labelled(const QString &kind, const QString &content)
+{
+    return content.isEmpty() ? kind : kind + QStringLiteral(": ") + content;
+}
+
+QString spokenFileList(const QList<QUrl> &urls)
+{
+    if (urls.size() == 1)
+        return labelled(isDirectoryReference(urls.first()) ? QStringLiteral("Folder") : QStringLiteral("File"),
+                        lastPathComponent(urls.first()));
+    const auto folders = std::count_if(urls.begin(), urls.end(), isDirectoryReference);
+    const QString kind = folders == 0             ? QStringLiteral("files")
+                         : folders == urls.size() ? QStringLiteral("folders")
+                                                  : QStringLiteral("items");
+    // The first few names; a long selection is summed up instead of read out.
+    constexpr qsizetype named = 3;
+    QStringList names;
+    for (qsizetype i = 0; i < std::min(named, urls.size()); ++i)
+        names << lastPathComponent(urls[i]);
+    QString list = names.join(QStringLiteral(", "));
+    if (urls.size() > named)
+        list += QStringLiteral(" and %1 more").arg(urls.size() - named);
+    return QStringLiteral("%1 %2: %3").arg(urls.size()).arg(kind, list);
 }
 
 } // namespace
@@ -264,6 +317,51 @@ QString previewPanelMetadata(const ClipboardItem &item, const ApplicationDirecto
         return parts.join(separator);
     }
     return subtitle(item, applications);
+}
+
+QString accessibleName(const ClipboardItem &item)
+{
+    const QString text = item.textContent.value_or(QString());
+    switch (item.type) {
+    case ClipboardItemType::text: return labelled(QStringLiteral("Text"), spokenLine(text));
+    case ClipboardItemType::code: return labelled(QStringLiteral("Code"), spokenLine(text));
+    case ClipboardItemType::url: {
+        const QString host = linkHost(text);
+        return labelled(QStringLiteral("Link"), host.isEmpty() ? spokenLine(text) : host);
+    }
+    case ClipboardItemType::image: {
+        // The words recognised in the picture say more than its size.
+        if (const QString words = spokenLine(item.imageText.value_or(QString())); !words.isEmpty())
+            return labelled(QStringLiteral("Image"), words);
+        if (item.width && item.height)
+            return QStringLiteral("Image: %1 by %2 pixels").arg(*item.width).arg(*item.height);
+        return QStringLiteral("Image");
+    }
+    case ClipboardItemType::file:
+        if (!item.fileURLs.isEmpty())
+            return spokenFileList(item.fileURLs);
+        return labelled(QStringLiteral("File"), spokenLine(text));
+    }
+    Q_UNREACHABLE();
+}
+
+QString accessibleDescription(const ClipboardItem &item, const ApplicationDirectory &applications, const QDateTime &now)
+{
+    QStringList parts;
+    if (item.isPinned)
+        parts << QStringLiteral("Pinned");
+    if (const auto application = sourceApplicationName(item.sourceApp, applications))
+        parts << QStringLiteral("from ") + *application;
+    const QDate created = QDateTime::fromSecsSinceEpoch(item.createdAt).toLocalTime().date();
+    const QDate today = now.toLocalTime().date();
+    const QString when = relativeTimestamp(item.createdAt, now);
+    if (created == today)
+        parts << QStringLiteral("copied at ") + when;
+    else if (created == today.addDays(-1))
+        parts << QStringLiteral("copied yesterday");
+    else
+        parts << QStringLiteral("copied on ") + when;
+    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace brisklet::presentation

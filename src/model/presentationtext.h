@@ -38,6 +38,13 @@ std::optional<QString> sourceApplicationName(const std::optional<QString> &sourc
                                              const ApplicationDirectory &applications);
 QString previewPanelText(const ClipboardItem &item, const QDateTime &now);
 QString previewPanelMetadata(const ClipboardItem &item, const ApplicationDirectory &applications, const QDateTime &now);
+// What a screen reader says for a tile: its kind and what it holds, on one line
+// ("Text: Call the dentist", "Link: debian.org", "2 files: report.pdf, notes.txt").
+QString accessibleName(const ClipboardItem &item);
+// What it says after the name: pinned, the application it came from and when it was
+// copied ("Pinned, from Firefox, copied at 10:30").
+QString accessibleDescription(const ClipboardItem &item, const ApplicationDirectory &applications,
+                              const QDateTime &now);
 // Bytes in decimal units, as file managers show them: "456 bytes", "12 KB", "2.4 MB".
 QString formattedByteCount(qint64 bytes);
 

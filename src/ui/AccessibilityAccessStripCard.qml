@@ -64,6 +64,9 @@ Rectangle {
             height: 44
             focusPolicy: Qt.TabFocus
             Accessible.name: qsTr("Open Settings")
+            Accessible.description: qsTr("Allow Brisklet to paste to any app.")
+            Accessible.ignored: !open.visible
+            Accessible.onPressAction: open.clicked() // a screen reader's "Press"
             background: Rectangle {
                 radius: 14
                 color: Qt.rgba(1, 0.76, 0.24, open.down ? 0.85 : 1)

@@ -15,6 +15,8 @@ AbstractButton {
     Accessible.name: toggle.isTwoRowLayout ? qsTr("Show one clipboard row") : qsTr("Show two clipboard rows")
     // Screen readers read the description after the name: the layout shown now.
     Accessible.description: toggle.isTwoRowLayout ? qsTr("Two rows") : qsTr("One row")
+    Accessible.ignored: !toggle.visible
+    Accessible.onPressAction: toggle.clicked() // a screen reader's "Press"
     ToolTip.text: toggle.isTwoRowLayout ? qsTr("Show one row") : qsTr("Show two rows")
     ToolTip.visible: toggle.hovered
     ToolTip.delay: 800

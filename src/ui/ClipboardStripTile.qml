@@ -28,6 +28,14 @@ Item {
     property bool isFocused: false
     property bool isMultiSelectActive: false
     property bool isMultiSelected: false
+    // What a screen reader says for the tile (from the list model).
+    property string accessibleName
+    property string accessibleDescription
+    // The strip has the keyboard: the selected tile is then where a screen reader's focus is.
+    property bool hasKeyboard: false
+    readonly property bool hasAccessibleFocus: tile.isFocused && tile.hasKeyboard
+    // The tile is on the page shown; off it, it leaves the accessibility tree.
+    property bool isShown: tile.visible
     property color accent: Qt.rgba(0.24, 0.49, 0.97, 1)
     property color surface: Qt.rgba(0.058, 0.06, 0.068, 1)
     property color secondaryText: Qt.rgba(1, 1, 1, 0.58)
@@ -45,6 +53,8 @@ Item {
     signal dragRequested()
     signal hoverReported(bool hovered)
     signal contextRequested()
+    // The tile took the focus a screen reader follows (the selection moved onto it).
+    signal accessibleFocusTaken()
 
     readonly property bool isImageLike: tile.type === "image" || tile.imageUrl !== ""
                                         || tile.thumbnailUrl !== ""
@@ -64,6 +74,17 @@ Item {
     width: tile.tileWidth
     height: 74
     opacity: tile.isFocused ? 1 : 0.82
+
+    // One item of the strip's list. Its focus follows the selection, not Qt Quick's
+    // focus: the panel moves the selection with keys the window itself handles.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: tile.accessibleName
+    Accessible.description: tile.accessibleDescription
+    Accessible.focusable: true
+    Accessible.focused: tile.hasAccessibleFocus
+    Accessible.selectable: true
+    Accessible.selected: tile.isMultiSelectActive ? tile.isMultiSelected : tile.isFocused
+    Accessible.ignored: !tile.isShown
 
     Item {
         id: card
@@ -192,8 +213,15 @@ Item {
     }
     onBodyKindChanged: tile.loadBody()
     onShowsBodyChanged: tile.loadBody()
+    onHasAccessibleFocusChanged: {
+        if (tile.hasAccessibleFocus)
+            tile.accessibleFocusTaken()
+    }
     Component.onCompleted: {
         tile.isComplete = true
         tile.loadBody()
+        // A tile made focused (the panel opening, the list reloading) is announced too.
+        if (tile.hasAccessibleFocus)
+            tile.accessibleFocusTaken()
     }
 }

@@ -17,6 +17,9 @@ AbstractButton {
     focusPolicy: Qt.TabFocus
     opacity: button.enabled ? 1 : 0.45
     Accessible.name: button.helpText
+    Accessible.ignored: !button.visible
+    // Qt Quick 6.4 leaves a screen reader's "Press" to the button itself.
+    Accessible.onPressAction: if (button.enabled) button.clicked()
     ToolTip.text: button.helpText
     ToolTip.visible: button.hovered && button.helpText !== ""
     ToolTip.delay: 800

@@ -11,6 +11,8 @@ import QtQuick.Controls.Basic
 Rectangle {
     id: control
     property string searchText
+    // What the search found, when a screen reader should hear it ("No matches"), or "".
+    property string searchStatus
     property color chromeFill
     property color chromeStroke
     property color primaryText
@@ -49,6 +51,8 @@ Rectangle {
         height: 44
         focusPolicy: Qt.TabFocus
         Accessible.name: qsTr("Search")
+        Accessible.ignored: !magnifier.visible
+        Accessible.onPressAction: magnifier.clicked() // a screen reader's "Press"
         contentItem: Symbol {
             name: "magnifyingglass"
             size: 20
@@ -74,6 +78,11 @@ Rectangle {
         }
         text: control.searchText
         placeholderText: qsTr("Search clipboard...")
+        Accessible.name: qsTr("Search clipboard history")
+        // The field keeps the keyboard while typing: what the search found is said with it.
+        Accessible.description: control.searchStatus
+        Accessible.searchEdit: true
+        Accessible.ignored: !field.visible
         placeholderTextColor: Qt.rgba(1, 1, 1, 0.5)
         color: "white"
         selectionColor: Qt.rgba(0.04, 0.52, 1, 0.5)

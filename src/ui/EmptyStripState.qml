@@ -14,6 +14,12 @@ Rectangle {
     property color surface
     property color stroke
 
+    // Shown in place of the strip, it says why the strip is empty.
+    Accessible.role: Accessible.StatusBar
+    Accessible.name: state.title
+    Accessible.description: state.message
+    Accessible.ignored: !state.visible
+
     radius: 24
     color: state.surface
     border.width: 1

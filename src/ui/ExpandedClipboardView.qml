@@ -40,6 +40,23 @@ Item {
     readonly property bool accessGranted: view.panelModel.accessibilityAccessGranted
     readonly property bool isShowingSettings: view.panelModel.isShowingSettings
 
+    // The strip has the keyboard while the panel has it and no other control of the row
+    // does: the arrow keys then move the selection, and the selected tile is where a
+    // screen reader's focus is.
+    readonly property bool stripHasKeyboard: view.Window.active && !view.isShowingSettings
+                                             && view.isStripKeyboardItem(view.Window.activeFocusItem)
+    function isStripKeyboardItem(item) {
+        if (!item || item === view)
+            return true
+        for (let at = item; at; at = at.parent) {
+            if (at === stripBox)
+                return true
+            if (at === view)
+                return false // a control of the page
+        }
+        return true // the window itself, outside the page
+    }
+
     // Whole points, as far as the strip is scrolled.
     readonly property real stripScrollOffsetX: Math.round(flick.contentX)
     // The layout's frames, made into a script array once per layout: each slot reading
@@ -278,6 +295,8 @@ Item {
                 objectName: "searchControl"
                 anchors.verticalCenter: parent.verticalCenter
                 searchText: view.panelModel.searchText
+                // Said with the field while a search finds nothing.
+                searchStatus: stripBox.isEmpty && stripBox.isSearching ? emptyState.title : ""
                 chromeFill: view.chromeFill
                 chromeStroke: view.chromeStroke
                 primaryText: view.primaryText
@@ -312,6 +331,7 @@ Item {
                 FocusRing { shown: stripFocus.visualFocus; radius: 27 }
 
                 EmptyStripState {
+                    id: emptyState
                     objectName: "emptyState"
                     visible: view.accessGranted && stripBox.isEmpty
                     anchors.fill: parent
@@ -331,6 +351,9 @@ Item {
                     anchors.fill: parent
                     visible: !(view.accessGranted && stripBox.isEmpty)
                     clip: true
+                    Accessible.role: Accessible.List
+                    Accessible.name: qsTr("Clipboard history")
+                    Accessible.ignored: !flick.visible
                     // Panning, the wheel and tile presses are the strip's own (below).
                     interactive: false
                     // Without input access the access card comes first and the tiles follow it.
@@ -460,9 +483,11 @@ Item {
                 spacing: 8
                 anchors.verticalCenter: parent.verticalCenter
                 CompactActionButton {
+                    id: pinButton
                     objectName: "pinButton"
                     systemImage: "pin"
                     helpText: qsTr("Pin Item")
+                    Accessible.name: pinButton.isActive ? qsTr("Unpin Item") : qsTr("Pin Item")
                     accent: view.accent
                     enabled: view.panelModel.selectedItemID !== ""
                     isActive: view.panelModel.selectedItemID !== "" && view.panelModel.selectedItemIsPinned

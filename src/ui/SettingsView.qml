@@ -81,6 +81,7 @@ Column {
             height: 46
             focusPolicy: Qt.TabFocus
             Accessible.name: qsTr("Close Settings")
+            Accessible.onPressAction: close.clicked() // a screen reader's "Press"
             background: Rectangle {
                 radius: 23
                 color: Qt.rgba(1, 1, 1, close.down ? 0.14 : 0.08)
@@ -128,7 +129,10 @@ Column {
                     rightPadding: 12
                     implicitWidth: implicitContentWidth + leftPadding + rightPadding
                     focusPolicy: Qt.TabFocus
+                    // A picker: its name says what it sets, its description the choice made.
                     Accessible.name: qsTr("Auto Cleanup")
+                    Accessible.description: page.intervalName(page.panelModel.autoCleanupInterval)
+                    Accessible.onPressAction: intervalButton.clicked() // a screen reader's "Press"
                     background: Rectangle {
                         radius: 12
                         color: Qt.rgba(1, 1, 1, 0.06)

@@ -33,6 +33,11 @@ ClipboardStripTile {
     isFocused: tile.slot.model.itemId === tile.view.panelModel.selectedItemID
     isMultiSelectActive: tile.view.panelModel.isMultiSelectActive
     isMultiSelected: tile.view.panelModel.multiSelectedItemIDs.indexOf(tile.slot.model.itemId) >= 0
+    accessibleName: tile.slot.model.accessibleName
+    accessibleDescription: tile.slot.model.accessibleDescription
+    hasKeyboard: tile.view.stripHasKeyboard
+    // Tiles far along the strip are not drawn but stay in the list a screen reader reads.
+    isShown: tile.slot.visible
     accent: tile.view.accent
     surface: tile.view.rowSurface
     secondaryText: tile.view.secondaryText
@@ -44,4 +49,5 @@ ClipboardStripTile {
     onDragRequested: tile.view.dragTile(tile.itemId, tile)
     onHoverReported: (hovered) => tile.view.reportTileHover(tile.itemId, hovered)
     onContextRequested: tile.view.openTileMenuFromPointer(tile.itemId)
+    onAccessibleFocusTaken: tile.view.layout.announceFocus(tile)
 }

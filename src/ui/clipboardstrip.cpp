@@ -6,6 +6,7 @@
 #include "model/presentationtext.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QDrag>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -104,6 +105,14 @@ QVariant ClipboardStrip::wheelScroll(QPoint angleDelta, QPoint pixelDelta) const
         return {};
     // Turning the wheel towards the user (a negative delta) moves on through the strip.
     return -dy * (precise ? 1.0 : wheelNotchPoints);
+}
+
+void ClipboardStrip::announceFocus(QQuickItem *tile) const
+{
+    if (!tile || !QAccessible::isActive())
+        return;
+    QAccessibleEvent event(tile, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }
 
 std::optional<ClipboardItem> ClipboardStrip::visibleItem(const QString &id) const

@@ -55,6 +55,10 @@ public:
     // null when the event is mostly horizontal and left to the native scrolling. A
     // notch (angle 120) moves 18 points; pixel deltas from touchpads move 1:1.
     Q_INVOKABLE QVariant wheelScroll(QPoint angleDelta, QPoint pixelDelta) const;
+    // Tells assistive technologies (a screen reader) that `tile` has the focus now. The
+    // selected tile is focused for them while the strip has the keyboard, though Qt
+    // Quick's focus stays with the window, which handles the keys that move it.
+    Q_INVOKABLE void announceFocus(QQuickItem *tile) const;
     // Starts dragging a tile out of the panel; returns once the drop is over.
     Q_INVOKABLE void startDrag(const QString &id, QQuickItem *source);
 

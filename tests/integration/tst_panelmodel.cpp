@@ -446,6 +446,8 @@ void TestPanelModel::listModelFollowsVisibleItems()
     QCOMPARE(value(0, "title").toString(), "hello");
     QCOMPARE(value(0, "type").toString(), "text");
     QCOMPARE(value(1, "title").toString(), QString("Image"));
+    QCOMPARE(value(0, "accessibleName").toString(), "Text: hello world");
+    QVERIFY(value(1, "accessibleDescription").toString().startsWith("copied "));
     QVERIFY(value(1, "imageUrl").toUrl().isLocalFile());
     QVERIFY(value(0, "thumbnailUrl").toString().isEmpty());
 

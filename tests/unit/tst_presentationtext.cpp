@@ -25,6 +25,8 @@ ClipboardItem textLike(ClipboardItemType type, std::optional<QString> text)
 
 } // namespace
 
+Q_DECLARE_METATYPE(brisklet::ClipboardItem)
+
 class TestPresentationText : public QObject {
     Q_OBJECT
 
@@ -39,6 +41,8 @@ private slots:
     void byteCounts_data();
     void byteCounts();
     void desktopEntriesNameApplications();
+    void spokenNames_data();
+    void spokenNames();
 };
 
 void TestPresentationText::lines_data()
@@ -218,6 +222,77 @@ void TestPresentationText::desktopEntriesNameApplications()
     FakeApplicationDirectory none;
     QCOMPARE(sourceApplicationName(QString("org.example.my-app"), none), QString("My App"));
     QCOMPARE(sourceApplicationName(QString(""), none), std::nullopt);
+}
+
+void TestPresentationText::spokenNames_data()
+{
+    QTest::addColumn<ClipboardItem>("item");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    const QString atThree = QStringLiteral("copied at ") + QLocale().toString(QTime(15, 0), QLocale::ShortFormat);
+
+    ClipboardItem item = textLike(ClipboardItemType::text, "\n  Call the dentist\tat 10:30\n");
+    item.sourceApp = "org.gnome.TextEditor";
+    QTest::newRow("text on one line") << item << "Text: Call the dentist at 10:30"
+                                      << "from Text Editor, " + atThree;
+    item = textLike(ClipboardItemType::text,
+                    "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut");
+    QTest::newRow("long text cut at a word")
+        << item << "Text: Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor\u2026"
+        << atThree;
+    item = textLike(ClipboardItemType::text, QString(100, 'x'));
+    QTest::newRow("one long word cut at 80") << item << "Text: " + QString(80, 'x') + "\u2026" << atThree;
+    item = textLike(ClipboardItemType::text, "start" + QString(400, ' ') + "end");
+    QTest::newRow("text beyond the window read") << item << "Text: start\u2026" << atThree;
+    item = textLike(ClipboardItemType::text, " \n ");
+    item.isPinned = true;
+    item.createdAt = now.addDays(-1).toSecsSinceEpoch();
+    QTest::newRow("blank pinned text of yesterday") << item << "Text"
+                                                    << "Pinned, copied yesterday";
+    item = textLike(ClipboardItemType::code, "for (auto &tile : strip)\n    draw(tile);");
+    item.sourceApp = "com.example.code-pad";
+    item.createdAt = QDateTime(QDate(2026, 3, 5), QTime(12, 0), Qt::LocalTime).toSecsSinceEpoch();
+    QTest::newRow("code from an unknown application") << item << "Code: for (auto &tile : strip) draw(tile);"
+                                                      << "from Code Pad, copied on Mar 5";
+
+    item = textLike(ClipboardItemType::url, "https://www.debian.org/releases/");
+    QTest::newRow("link says its site") << item << "Link: debian.org" << atThree;
+    item = textLike(ClipboardItemType::url, "mailto:me@example.com");
+    QTest::newRow("link without a host") << item << "Link: mailto:me@example.com" << atThree;
+
+    item = textLike(ClipboardItemType::image, std::nullopt);
+    item.width = 1920;
+    item.height = 1080;
+    item.imageText = "Quarterly\nreport  2026";
+    QTest::newRow("image says its words") << item << "Image: Quarterly report 2026" << atThree;
+    item.imageText = "";
+    QTest::newRow("image without words") << item << "Image: 1920 by 1080 pixels" << atThree;
+    item.width.reset();
+    QTest::newRow("image of unknown size") << item << "Image" << atThree;
+
+    item = textLike(ClipboardItemType::file, "report.pdf");
+    item.fileURLs = {QUrl::fromLocalFile("/home/me/report.pdf"), QUrl::fromLocalFile("/home/me/notes.txt")};
+    QTest::newRow("two files") << item << "2 files: report.pdf, notes.txt" << atThree;
+    item.fileURLs = {QUrl::fromLocalFile("/a/1.txt"), QUrl::fromLocalFile("/a/2.txt"), QUrl::fromLocalFile("/a/3/"),
+                     QUrl::fromLocalFile("/a/4.txt"), QUrl::fromLocalFile("/a/5.txt")};
+    QTest::newRow("many files and a folder") << item << "5 items: 1.txt, 2.txt, 3 and 2 more" << atThree;
+    item.fileURLs = {QUrl::fromLocalFile("/home/me/Photos/")};
+    QTest::newRow("one folder") << item << "Folder: Photos" << atThree;
+    item.fileURLs = {QUrl::fromLocalFile("/home/me/a/"), QUrl::fromLocalFile("/home/me/b/")};
+    QTest::newRow("two folders") << item << "2 folders: a, b" << atThree;
+    item = textLike(ClipboardItemType::file, std::nullopt);
+    QTest::newRow("file without a location") << item << "File" << atThree;
+}
+
+void TestPresentationText::spokenNames()
+{
+    QFETCH(ClipboardItem, item);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    FakeApplicationDirectory applications;
+    applications.names.insert("org.gnome.TextEditor", "Text Editor");
+    QCOMPARE(accessibleName(item), name);
+    QCOMPARE(accessibleDescription(item, applications, now), description);
 }
 
 QTEST_GUILESS_MAIN(TestPresentationText)
