@@ -26,6 +26,7 @@
 #include "ui/fileicons.h"
 #include "ui/hoverpreview.h"
 #include "ui/hoverpreviewwindow.h"
+#include "ui/panelkeyboard.h"
 #include "ui/shortcutrecorder.h"
 #include "ui/siteicons.h"
 #include "ui/tileimages.h"
@@ -58,6 +59,7 @@ AppDelegate::~AppDelegate()
     m_hoverPreviewWindow.reset();
     m_controller.reset();
     m_panel.reset();
+    m_keyboard.reset();
     m_hoverPreview.reset();
     m_strip.reset();
     m_siteIcons.reset();
@@ -130,20 +132,6 @@ bool AppDelegate::launch()
     m_panel->onMouseMoved = [controller] { controller->handlePointerHover(); };
     m_panel->onMouseExited = [controller] { controller->scheduleCollapse(); };
     m_panel->onMouseReleased = [controller] { controller->handleMouseReleased(); };
-    m_panel->onPasteRequested = [controller] { controller->performPaste(); };
-    m_panel->onEscape = [controller] { controller->setExpanded(false, true, false); };
-    m_panel->onCommandModifierChanged = [model](bool held) {
-        if (model->isMultiSelectActive() != held)
-            model->setMultiSelectActive(held);
-    };
-    m_panel->onSelectPreviousItem = [model] {
-        if (!model->isShowingSettings())
-            model->moveSelection(-1);
-    };
-    m_panel->onSelectNextItem = [model] {
-        if (!model->isShowingSettings())
-            model->moveSelection(1);
-    };
     m_strip = std::make_unique<ClipboardStrip>(*model, *m_items);
     m_strip->onDragStarted = [controller] { controller->handleClipboardDragStarted(); };
     m_siteIcons = std::make_unique<SiteIcons>(QUrl(m_settings.value(QLatin1String(SiteIcons::endpointKey)).toString()));
@@ -155,6 +143,13 @@ bool AppDelegate::launch()
         controller->updateHoverPreviewFrame(frame);
     };
     m_hoverPreviewWindow->onPointerLeft = [controller] { controller->scheduleCollapse(); };
+    m_keyboard = std::make_unique<PanelKeyboard>(*model, *m_hoverPreview);
+    m_keyboard->onPaste = [controller] { controller->performPaste(); };
+    m_keyboard->onFold = [controller] { controller->setExpanded(false, true, false); };
+    PanelKeyboard *keyboard = m_keyboard.get();
+    QuickOverlayPanel *panel = m_panel.get();
+    m_panel->onCommandModifierChanged = [keyboard](bool held) { keyboard->handleControlModifier(held); };
+    m_panel->onKeyPress = [keyboard, panel](const QKeyEvent &key) { return keyboard->handleKeyPress(key, *panel); };
     m_shortcut = std::make_unique<x11::X11GlobalShortcut>();
     m_shortcutRecorder = std::make_unique<ShortcutRecorder>(m_settings, *m_shortcut,
                                                             [controller] { controller->showPanelFromCommand(); });
@@ -171,7 +166,8 @@ bool AppDelegate::launch()
                                {QStringLiteral("strip"), QVariant::fromValue<QObject *>(m_strip.get())},
                                {QStringLiteral("siteIcons"), QVariant::fromValue<QObject *>(m_siteIcons.get())},
                                {QStringLiteral("hoverPreview"), QVariant::fromValue<QObject *>(m_hoverPreview.get())},
-                               {QStringLiteral("shortcutRecorder"), QVariant::fromValue<QObject *>(recorder)}}))
+                               {QStringLiteral("shortcutRecorder"), QVariant::fromValue<QObject *>(recorder)},
+                               {QStringLiteral("keyboard"), QVariant::fromValue<QObject *>(keyboard)}}))
         qCWarning(lcApp) << "the panel's content did not load:" << m_panel->errors();
     // The user's recorded combination; there is none by default.
     m_shortcutRecorder->grabStored();

@@ -31,6 +31,7 @@ class UpdateCoordinator;
 class UpdateDialog;
 class HoverPreview;
 class HoverPreviewWindow;
+class PanelKeyboard;
 namespace x11 {
 class X11GlobalShortcut;
 class X11PointerMonitor;
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<SiteIcons> m_siteIcons;
     std::unique_ptr<HoverPreview> m_hoverPreview;
     std::unique_ptr<HoverPreviewWindow> m_hoverPreviewWindow;
+    std::unique_ptr<PanelKeyboard> m_keyboard;
     std::unique_ptr<QuickOverlayPanel> m_panel;
     std::unique_ptr<NotchOverlayController> m_controller;
     std::unique_ptr<x11::X11GlobalShortcut> m_shortcut;

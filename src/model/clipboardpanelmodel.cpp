@@ -269,6 +269,7 @@ void ClipboardPanelModel::selectItem(const QString &id)
 {
     if (m_selectedItemID == id)
         return;
+    m_extensionAnchorID.reset();
     setDidClearHistoryToEmpty(false);
     setSelectedItemID(id);
 }
@@ -302,7 +303,38 @@ void ClipboardPanelModel::toggleMultiSelection(const QString &id)
 
 void ClipboardPanelModel::clearMultiSelection()
 {
+    m_extensionAnchorID.reset();
     setMultiSelectedItemIDs({});
+}
+
+void ClipboardPanelModel::extendSelection(int step)
+{
+    const QList<ClipboardItem> visible = visibleItems();
+    const auto indexOf = [&visible](const std::optional<QString> &id) -> qsizetype {
+        for (qsizetype i = 0; id && i < visible.size(); ++i) {
+            if (visible[i].id == *id)
+                return i;
+        }
+        return -1;
+    };
+    if (indexOf(m_selectedItemID) < 0)
+        return; // nothing to extend from
+    std::optional<QString> anchor = m_extensionAnchorID;
+    QSet<QString> base = m_extensionBase;
+    if (indexOf(anchor) < 0) {
+        anchor = m_selectedItemID;
+        base = m_multiSelectedItemIDs;
+    }
+    moveSelection(step); // forgets the anchor
+    m_extensionAnchorID = anchor;
+    m_extensionBase = base;
+    const qsizetype from = indexOf(anchor);
+    const qsizetype to = indexOf(m_selectedItemID);
+    QSet<QString> ids = base;
+    for (qsizetype i = std::min(from, to); i <= std::max(from, to); ++i)
+        ids.insert(visible[i].id);
+    setMultiSelectActive(true);
+    setMultiSelectedItemIDs(std::move(ids));
 }
 
 void ClipboardPanelModel::togglePinForSelectedItem()
@@ -336,6 +368,27 @@ void ClipboardPanelModel::clearHistory()
 void ClipboardPanelModel::clearUnpinnedHistory()
 {
     clearWith(true);
+}
+
+void ClipboardPanelModel::deleteItem(const QString &id)
+{
+    // The neighbour is chosen before the list changes: the next item, else the one before.
+    std::optional<QString> neighbour;
+    const QList<ClipboardItem> visible = visibleItems();
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        if (visible[i].id != id)
+            continue;
+        if (i + 1 < visible.size())
+            neighbour = visible[i + 1].id;
+        else if (i > 0)
+            neighbour = visible[i - 1].id;
+        break;
+    }
+    if (auto cleared = m_store.clearItem(id); !cleared) {
+        qCWarning(lcModel) << "an item could not be deleted:" << cleared.error().description();
+        return;
+    }
+    refreshItems(m_selectedItemID == id ? neighbour : m_selectedItemID);
 }
 
 void ClipboardPanelModel::runAutoCleanup(const QDateTime &now)

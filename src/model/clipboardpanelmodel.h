@@ -132,10 +132,17 @@ public:
     Q_INVOKABLE void selectItem(const QString &id);
     Q_INVOKABLE void moveSelection(int step);
     Q_INVOKABLE void toggleMultiSelection(const QString &id);
+    // Moves the selection by `step` as moveSelection() does and multi-selects every
+    // visible item from where the extension started to the new selection (Shift+arrow),
+    // keeping what was multi-selected before it started.
+    Q_INVOKABLE void extendSelection(int step);
     Q_INVOKABLE void clearMultiSelection();
     Q_INVOKABLE void togglePinForSelectedItem();
     Q_INVOKABLE void clearHistory();
     Q_INVOKABLE void clearUnpinnedHistory();
+    // Takes one item out of the history as a clear does (its files and texts go); the
+    // selection moves to the item after it, or before it when it was the last.
+    Q_INVOKABLE void deleteItem(const QString &id);
     void runAutoCleanup(const QDateTime &now);
 
     // --- capture (ClipboardCapture) ---------------------------------------------------
@@ -248,6 +255,9 @@ private:
     int m_selectionNavigationVersion = 0;
     bool m_isMultiSelectActive = false;
     QSet<QString> m_multiSelectedItemIDs;
+    // Where a Shift+arrow extension started, and what was multi-selected before it.
+    std::optional<QString> m_extensionAnchorID;
+    QSet<QString> m_extensionBase;
     bool m_didClearHistoryToEmpty = false;
 };
 

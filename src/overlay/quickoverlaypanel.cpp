@@ -39,6 +39,7 @@ QRectF QuickOverlayPanel::frame() const
 
 void QuickOverlayPanel::setContentExpanded(bool expanded)
 {
+    m_contentExpanded = expanded;
     if (QQuickItem *root = rootObject())
         root->setProperty("isExpanded", expanded);
 }
@@ -93,7 +94,7 @@ bool QuickOverlayPanel::event(QEvent *event)
             call(onMouseReleased);
         break;
     case QEvent::FocusOut:
-        reportCommandModifier(false); // leaving never leaves multi-selection on
+        reportCommandModifier(false); // the keyboard went elsewhere: Ctrl is no longer held here
         break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
@@ -104,27 +105,9 @@ bool QuickOverlayPanel::event(QEvent *event)
                               (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Control));
         if (event->type() == QEvent::KeyRelease && key->key() == Qt::Key_Control)
             reportCommandModifier(false);
-        if (event->type() != QEvent::KeyPress)
-            break;
-        // In the search field Left and Right move the caret; Return still pastes.
-        const QQuickItem *focus = activeFocusItem();
-        const bool editing = focus && focus->inherits("QQuickTextInput");
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: call(onPasteRequested); return true;
-        case Qt::Key_Escape: call(onEscape); return true;
-        case Qt::Key_Left:
-            if (editing)
-                break;
-            call(onSelectPreviousItem);
+        // Folded, the panel shows nothing a key could act on.
+        if (event->type() == QEvent::KeyPress && m_contentExpanded && onKeyPress && onKeyPress(*key))
             return true;
-        case Qt::Key_Right:
-            if (editing)
-                break;
-            call(onSelectNextItem);
-            return true;
-        default: break;
-        }
         break;
     }
     default: break;

@@ -38,12 +38,11 @@ public:
     std::function<void()> onMouseExited;
     std::function<void()> onMouseReleased;
     std::function<void(bool)> onCommandModifierChanged;
-    std::function<void()> onPasteRequested;
-    std::function<void()> onSelectPreviousItem;
-    std::function<void()> onSelectNextItem;
-    std::function<void()> onEscape;
     // Sees every key first (a shortcut being recorded); true when it took the key.
     std::function<bool(const QKeyEvent &)> onKeyIntercept;
+    // Every key press next (the panel's key map); true when it took the key, which
+    // then goes no further.
+    std::function<bool(const QKeyEvent &)> onKeyPress;
 
 protected:
     bool event(QEvent *event) override;
@@ -58,6 +57,7 @@ private:
 
     QVariantAnimation m_animation;
     bool m_commandHeld = false;
+    bool m_contentExpanded = false;
 };
 
 } // namespace brisklet

@@ -89,6 +89,11 @@ public:
     // as it is and start a refill (below): they return in a fraction of a second, and
     // once the refill is done nothing of the rows taken out is left in the index.
     Result<void> clearItems(bool keepingPinned);
+    // Clears one item as clearItems() clears its rows, pinned or not: its files go, its
+    // texts leave the row, and the search index is made again without them. Fails with
+    // itemNotFound for an id the history does not hold; an item cleared already is left
+    // as it is.
+    Result<void> clearItem(const QString &id);
     Result<void> deleteUnpinnedItems(qint64 cutoff);
     // True while the search index is being made again after a bulk change. Searches
     // stay exact meanwhile: the old index still names every row that matches, and each
@@ -174,6 +179,8 @@ private:
     Result<QList<ClipboardItem>> searchWithin(const QString &trimmed, int limit);
     Result<QSet<QString>> referencedPaths(const char *sql);
     Result<void> clearRows(bool keepingPinned);
+    // Hides a row and forgets its content and files, as a clear does.
+    Result<void> forgetRecord(ClipboardItemRecord record);
     Result<qint64> count(const char *sql, std::optional<qint64> cutoff = {});
     // Runs a change that takes `leaving` of the rows out of the search index: row by
     // row through the triggers when few leave, or else (or when `refilling`) with the

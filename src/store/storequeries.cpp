@@ -285,23 +285,43 @@ Result<void> ClipboardStore::clearRows(bool keepingPinned)
             records.append(readRecord(*select));
         }
     }
-    for (ClipboardItemRecord &record : records) {
-        BRISKLET_TRY(removeAssetFiles(record));
-        record.pinnedAt.reset();
-        record.isPinned = false;
-        record.isDeleted = true;
-        record.imagePath.reset();
-        record.thumbnailPath.reset();
-        record.textPath.reset();
-        record.textContent.reset();
-        record.imageText.reset();
-        record.fileURLsJSON.reset();
-        BRISKLET_TRY(updateRecord(record));
-    }
+    for (ClipboardItemRecord &record : records)
+        BRISKLET_TRY(forgetRecord(std::move(record)));
     if (keepingPinned)
         return m_db->execute(storesql::clearUnpinned);
     BRISKLET_TRY(m_db->execute(storesql::clearAll));
     return m_db->execute(storesql::clearAllPinnedLeftovers);
+}
+
+Result<void> ClipboardStore::forgetRecord(ClipboardItemRecord record)
+{
+    BRISKLET_TRY(removeAssetFiles(record));
+    record.pinnedAt.reset();
+    record.isPinned = false;
+    record.isDeleted = true;
+    record.imagePath.reset();
+    record.thumbnailPath.reset();
+    record.textPath.reset();
+    record.textContent.reset();
+    record.imageText.reset();
+    record.fileURLsJSON.reset();
+    return updateRecord(record);
+}
+
+Result<void> ClipboardStore::clearItem(const QString &id)
+{
+    auto transaction = sql::Transaction::begin(*m_db);
+    if (!transaction)
+        return transaction.error();
+    auto record = recordWithID(id);
+    if (!record)
+        return record.error();
+    if (record->isDeleted)
+        return {};
+    // The index is made again for one row as for many: taken out alone, the row's
+    // trigrams would stay readable in the index's older segments.
+    BRISKLET_TRY(changeSearchedRows(1, true, [&] { return forgetRecord(std::move(*record)); }));
+    return transaction->commit();
 }
 
 Result<void> ClipboardStore::deleteUnpinnedItems(qint64 cutoff)

@@ -62,7 +62,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 172
             height: 44
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             Accessible.name: qsTr("Open Settings")
             Accessible.description: qsTr("Allow Brisklet to paste to any app.")
             Accessible.ignored: !open.visible
@@ -91,6 +91,7 @@ Rectangle {
                     color: Qt.rgba(0, 0, 0, 0.88)
                 }
             }
+            FocusRing { shown: open.visualFocus; radius: 17 }
             onClicked: card.openSettings()
         }
         // Where to look, in three short lines; the help page says the rest.

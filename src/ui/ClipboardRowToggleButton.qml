@@ -11,7 +11,7 @@ AbstractButton {
     implicitWidth: 42
     implicitHeight: 28
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     Accessible.name: toggle.isTwoRowLayout ? qsTr("Show one clipboard row") : qsTr("Show two clipboard rows")
     // Screen readers read the description after the name: the layout shown now.
     Accessible.description: toggle.isTwoRowLayout ? qsTr("Two rows") : qsTr("One row")
@@ -27,6 +27,7 @@ AbstractButton {
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.12)
     }
+    FocusRing { shown: toggle.visualFocus; radius: height / 2 }
     contentItem: Symbol {
         name: toggle.isTwoRowLayout ? "chevron.up" : "chevron.down"
         size: 13

@@ -52,6 +52,7 @@ Item {
     signal doubleActivated()
     signal dragRequested()
     signal hoverReported(bool hovered)
+    signal contextRequested()
     // The tile took the focus a screen reader follows (the selection moved onto it).
     signal accessibleFocusTaken()
 
@@ -153,7 +154,7 @@ Item {
         objectName: "tilePointer"
         anchors.fill: card
         hoverEnabled: true
-        acceptedButtons: Qt.LeftButton
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
         property bool pressConsumed: false
         property point pressPoint
 
@@ -174,6 +175,11 @@ Item {
             }
         }
         onPressed: (mouse) => {
+            if (mouse.button === Qt.RightButton) {
+                pressConsumed = true
+                tile.contextRequested()
+                return
+            }
             pressPoint = Qt.point(mouse.x, mouse.y)
             pressConsumed = tile.pressHandler ? tile.pressHandler(tile.itemId, (mouse.modifiers & Qt.ControlModifier) !== 0)
                                               : false

@@ -14,7 +14,7 @@ AbstractButton {
     implicitWidth: 44
     implicitHeight: 44
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     opacity: button.enabled ? 1 : 0.45
     Accessible.name: button.helpText
     Accessible.ignored: !button.visible
@@ -32,6 +32,7 @@ AbstractButton {
         border.color: button.isActive ? Qt.rgba(button.accent.r, button.accent.g, button.accent.b, 0.2)
                                       : Qt.rgba(1, 1, 1, 0.08)
     }
+    FocusRing { shown: button.visualFocus; radius: width / 2 }
     contentItem: Symbol {
         name: button.systemImage
         size: 17

@@ -30,14 +30,16 @@ Rectangle {
         if (control.Window.window)
             control.Window.window.requestActivate()
         field.forceActiveFocus()
+        field.cursorPosition = field.length
     }
 
     width: control.showsField ? 200 : 56
     height: 56
     radius: 20
     color: control.chromeFill
-    border.width: 1
-    border.color: control.chromeStroke
+    // The field's own ring: the whole control is lit while the keyboard is in it.
+    border.width: field.activeFocus ? 2 : 1
+    border.color: field.activeFocus ? Qt.rgba(0.36, 0.6, 1, 1) : control.chromeStroke
     Behavior on width { NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
 
     AbstractButton {
@@ -47,7 +49,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 44
         height: 44
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
         Accessible.name: qsTr("Search")
         Accessible.ignored: !magnifier.visible
         Accessible.onPressAction: magnifier.clicked() // a screen reader's "Press"
@@ -58,6 +60,7 @@ Rectangle {
             color: Qt.rgba(1, 1, 1, 0.76)
         }
         background: Item {}
+        FocusRing { shown: magnifier.visualFocus; radius: 16 }
         onClicked: control.open()
     }
 

@@ -15,6 +15,7 @@ Item {
     property var siteIcons: null         // SiteIcons
     property var hoverPreview: null      // HoverPreview
     property var shortcutRecorder: null  // ShortcutRecorder
+    property var keyboard: null          // PanelKeyboard: what the panel's keys ask of the page
     property bool isExpanded: false
     property real finalWidth: width // the width the panel is animating to
     property real collapsedCapHeight: 34
@@ -55,6 +56,7 @@ Item {
             "siteIcons": root.siteIcons,
             "hoverPreview": root.hoverPreview,
             "shortcutRecorder": root.shortcutRecorder,
+            "keyboard": root.keyboard,
             "finalWidth": Qt.binding(() => root.finalWidth)
         }
     }
@@ -68,6 +70,8 @@ Item {
         if (!root.isExpanded) {
             if (root.hoverPreview)
                 root.hoverPreview.clear()
+            // A multi-selection lasts while the panel is open, not into its next opening.
+            root.panelModel.isMultiSelectActive = false
             expanded.source = ""
             return
         }

@@ -3,6 +3,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls.Basic
 
 // The expanded page: the clipboard row (search, the strip of tiles, pin and settings)
 // or the settings page, on a black frame hanging from the top of the screen.
@@ -15,6 +16,7 @@ Item {
     property var siteIcons: null         // SiteIcons
     property var hoverPreview: null      // HoverPreview: when a tile's preview shows
     property var shortcutRecorder: null  // ShortcutRecorder: the shortcut row's
+    property var keyboard: null          // PanelKeyboard: search and tile menu from the keys
     property real finalWidth: view.width // the page's width once the panel has grown
 
     signal primaryAction()
@@ -90,9 +92,47 @@ Item {
         }
     }
 
+    // A preview shown from the keyboard follows the selection and stays through what
+    // the strip does meanwhile; Escape, Space or the pointer end it.
     function clearHoverPreview() {
-        if (view.hoverPreview)
+        if (view.hoverPreview && !view.hoverPreview.followsSelection)
             view.hoverPreview.clear()
+    }
+    function placeHoverPreview() {
+        if (!view.hoverPreview)
+            return
+        view.hoverPreview.stripOrigin = flick.mapToItem(null, 0, 0)
+        view.hoverPreview.scrollOffsetX = view.stripScrollOffsetX
+    }
+
+    // The tile's menu, for the pointer's right button and the keyboard's menu keys.
+    function openTileMenu(itemId: string, fromKeyboard: bool) {
+        const slot = view.findSlot(itemId)
+        if (!slot)
+            return
+        view.clearHoverPreview()
+        tileMenu.itemId = itemId
+        // Beside the tile, which stays in sight; the panel is too low for it to go below.
+        tileMenu.popup(slot, slot.width + 6, 0)
+        // From the keys, the first entry is lit, ready for Return.
+        if (fromKeyboard)
+            tileMenu.currentIndex = 0
+    }
+    function findSlot(itemId: string): Item {
+        for (let i = 0; i < tiles.count; ++i) {
+            const slot = tiles.itemAt(i)
+            if (slot && slot.objectName === "slot:" + itemId)
+                return slot
+        }
+        return null
+    }
+    // A right click acts on the tile under the pointer: a multi-selection it is not part
+    // of ends, as in a file manager.
+    function openTileMenuFromPointer(itemId: string) {
+        if (view.panelModel.multiSelectedItemIDs.indexOf(itemId) < 0)
+            view.panelModel.isMultiSelectActive = false
+        view.panelModel.selectItem(itemId)
+        view.openTileMenu(itemId, false)
     }
 
     function scrollToSelected(animated) {
@@ -115,7 +155,26 @@ Item {
         flick.contentX = Math.max(0, Math.min(flick.contentX + dx, flick.contentWidth - flick.width))
     }
 
-    onStripScrollOffsetXChanged: view.clearHoverPreview()
+    onStripScrollOffsetXChanged: {
+        if (view.hoverPreview && view.hoverPreview.followsSelection)
+            view.placeHoverPreview()
+        view.clearHoverPreview()
+    }
+
+    Connections {
+        target: view.keyboard
+        function onSearchRequested() { searchControl.open() }
+        function onContextMenuRequested(itemId: string) { view.openTileMenu(itemId, true) }
+    }
+    // A preview shown from the keyboard is placed from where the strip is now (the panel
+    // may have grown since the page was made).
+    Connections {
+        target: view.hoverPreview
+        function onStateChanged() {
+            if (view.hoverPreview.followsSelection)
+                view.placeHoverPreview()
+        }
+    }
 
     Connections {
         target: view.layout
@@ -142,7 +201,12 @@ Item {
         }
         function onSelectedItemIDChanged() { view.clearHoverPreview() }
         function onIsMultiSelectActiveChanged() { view.clearHoverPreview() }
-        function onIsShowingSettingsChanged() { view.clearHoverPreview() }
+        function onIsShowingSettingsChanged() {
+            view.clearHoverPreview()
+            // Back from the settings, the keyboard is on the strip again.
+            if (!view.isShowingSettings)
+                stripFocus.forceActiveFocus()
+        }
     }
 
     // The frame: square top corners against the screen's edge, round bottom ones.
@@ -170,8 +234,28 @@ Item {
         visible: view.isShowingSettings
         anchors { fill: parent; leftMargin: 16; rightMargin: 16; topMargin: 32; bottomMargin: 8 }
         Flickable {
+            id: settingsFlick
             anchors { left: parent.left; right: parent.right; top: parent.top }
             height: Math.min(view.settingsViewportHeight, parent.height)
+            // The control the keyboard moves to is scrolled into sight.
+            Connections {
+                target: view.Window.window
+                enabled: view.isShowingSettings
+                function onActiveFocusItemChanged() {
+                    const item = view.Window.window.activeFocusItem
+                    let onPage = false
+                    for (let up = item; up && !onPage; up = up.parent)
+                        onPage = up === settings.item
+                    if (!onPage)
+                        return
+                    const at = item.mapToItem(settingsFlick.contentItem, 0, 0)
+                    if (at.y < settingsFlick.contentY)
+                        settingsFlick.contentY = Math.max(0, at.y - 12)
+                    else if (at.y + item.height > settingsFlick.contentY + settingsFlick.height)
+                        settingsFlick.contentY = Math.min(settingsFlick.contentHeight - settingsFlick.height,
+                                                          at.y + item.height + 12 - settingsFlick.height)
+                }
+            }
             contentHeight: settings.height + 12
             clip: true
             boundsBehavior: Flickable.StopAtBounds
@@ -234,6 +318,17 @@ Item {
 
                 readonly property bool isEmpty: tiles.count === 0
                 readonly property bool isSearching: view.panelModel.searchText.trim() !== ""
+
+                // Where the keyboard rests on the clipboard row: the strip's keys (arrows,
+                // Delete, Space...) act on the selected tile. Tab lights the ring.
+                Control {
+                    id: stripFocus
+                    objectName: "stripFocus"
+                    anchors.fill: parent
+                    focusPolicy: Qt.TabFocus
+                    background: null
+                }
+                FocusRing { shown: stripFocus.visualFocus; radius: 27 }
 
                 EmptyStripState {
                     id: emptyState
@@ -409,6 +504,39 @@ Item {
         }
     }
 
+    // The selected tile's menu (right click, the Menu key or Shift+F10).
+    SettingsMenu {
+        id: tileMenu
+        objectName: "tileMenu"
+        property string itemId
+        implicitWidth: 160
+        SettingsMenuItem {
+            text: qsTr("Paste")
+            checkable: false
+            onTriggered: view.primaryAction()
+        }
+        SettingsMenuItem {
+            text: qsTr("Copy")
+            checkable: false
+            onTriggered: view.panelModel.copySelectedItemToPasteboard()
+        }
+        SettingsMenuItem {
+            text: view.panelModel.selectedItemIsPinned ? qsTr("Unpin") : qsTr("Pin")
+            checkable: false
+            onTriggered: view.panelModel.togglePinForSelectedItem()
+        }
+        SettingsMenuItem {
+            text: qsTr("Delete")
+            destructive: true
+            onTriggered: view.panelModel.deleteItem(tileMenu.itemId)
+        }
+        // The keyboard goes back to the strip, not to whatever had it before the menu.
+        onClosed: {
+            if (!view.isShowingSettings)
+                stripFocus.forceActiveFocus()
+        }
+    }
+
     ClipboardRowToggleButton {
         objectName: "rowToggle"
         visible: !view.isShowingSettings
@@ -424,7 +552,14 @@ Item {
             return
         view.hasShownSelection = true
         view.scrollToSelected(false)
+        view.placeHoverPreview()
     }
+    // The keyboard starts on the strip.
+    Component.onCompleted: {
+        if (!view.isShowingSettings)
+            stripFocus.forceActiveFocus()
+    }
+
     // Once, after the first layout pass has given the strip its width.
     Timer {
         interval: 0

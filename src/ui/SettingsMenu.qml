@@ -8,6 +8,14 @@ Menu {
     id: menu
     padding: 6
     implicitWidth: 190
+    // The control that opened the menu from the keyboard gets it back when the menu closes.
+    property Item returnTo: null
+    property bool keyboardReturn: false
+    onClosed: {
+        if (menu.keyboardReturn && menu.returnTo)
+            menu.returnTo.forceActiveFocus(Qt.TabFocusReason)
+        menu.keyboardReturn = false
+    }
     background: Rectangle {
         radius: 12
         color: Qt.rgba(0.1, 0.1, 0.11, 0.98)

@@ -27,7 +27,7 @@ SettingsRow {
             rightPadding: 12
             implicitWidth: Math.max(132, implicitContentWidth + leftPadding + rightPadding)
             enabled: row.recorder !== null && row.recorder !== undefined
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             Accessible.name: row.title
             Accessible.description: row.current
             background: Rectangle {
@@ -47,6 +47,7 @@ SettingsRow {
                 font.weight: Font.DemiBold
                 color: row.recording || row.current === "" ? Qt.rgba(1, 1, 1, 0.66) : "white"
             }
+            FocusRing { shown: field.visualFocus; radius: 15 }
             onClicked: row.recording ? row.recorder.cancelRecording() : row.recorder.startRecording()
         }
         AbstractButton {
@@ -55,7 +56,7 @@ SettingsRow {
             visible: row.current !== "" && !row.recording
             width: 30
             height: 34
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             Accessible.name: qsTr("Remove Shortcut")
             background: Item {}
             contentItem: Symbol {
@@ -64,6 +65,7 @@ SettingsRow {
                 font.weight: Font.DemiBold
                 color: Qt.rgba(1, 1, 1, clear.hovered ? 0.9 : 0.56)
             }
+            FocusRing { shown: clear.visualFocus; radius: 10 }
             onClicked: row.recorder.clearShortcut()
         }
     }

@@ -18,7 +18,7 @@ SettingsRow {
         height: 26
         checkable: true
         checked: row.isOn
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
         Accessible.role: Accessible.CheckBox
         Accessible.name: row.title
         background: Rectangle {
@@ -36,6 +36,7 @@ SettingsRow {
             }
         }
         contentItem: Item {}
+        FocusRing { shown: toggle.visualFocus; radius: 16 }
         onToggled: row.toggled(toggle.checked)
     }
 }

@@ -24,7 +24,7 @@ SettingsRow {
         leftPadding: 14
         rightPadding: 14
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
         Accessible.name: row.buttonTitle
         background: Rectangle {
             radius: 12
@@ -49,6 +49,7 @@ SettingsRow {
                 color: "white"
             }
         }
+        FocusRing { shown: button.visualFocus; radius: 15 }
         onClicked: row.action()
     }
 }

@@ -79,7 +79,7 @@ Column {
             anchors { right: parent.right; rightMargin: 24; verticalCenter: badge.verticalCenter }
             width: 46
             height: 46
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             Accessible.name: qsTr("Close Settings")
             Accessible.onPressAction: close.clicked() // a screen reader's "Press"
             background: Rectangle {
@@ -92,6 +92,7 @@ Column {
                 font.weight: Font.DemiBold
                 color: Qt.rgba(1, 1, 1, 0.88)
             }
+            FocusRing { shown: close.visualFocus; radius: 26 }
             onClicked: page.panelModel.isShowingSettings = false
         }
     }
@@ -127,7 +128,7 @@ Column {
                     leftPadding: 12
                     rightPadding: 12
                     implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                    focusPolicy: Qt.NoFocus
+                    focusPolicy: Qt.TabFocus
                     // A picker: its name says what it sets, its description the choice made.
                     Accessible.name: qsTr("Auto Cleanup")
                     Accessible.description: page.intervalName(page.panelModel.autoCleanupInterval)
@@ -154,9 +155,20 @@ Column {
                             color: Qt.rgba(1, 1, 1, 0.8)
                         }
                     }
-                    onClicked: intervalMenu.popup(intervalButton, 0, intervalButton.height + 4)
+                    FocusRing { shown: intervalButton.visualFocus; radius: 15 }
+                    onClicked: {
+                        intervalMenu.keyboardReturn = intervalButton.activeFocus
+                        intervalMenu.popup(intervalButton, 0, intervalButton.height + 4)
+                    }
                     SettingsMenu {
                         id: intervalMenu
+                        returnTo: intervalButton
+                        // Opened from the keyboard, the arrows start from the interval chosen now.
+                        onAboutToShow: {
+                            for (let i = 0; i < page.intervals.length; ++i)
+                                if (page.intervals[i][0] === page.panelModel.autoCleanupInterval)
+                                    intervalMenu.currentIndex = i
+                        }
                         Repeater {
                             model: page.intervals
                             SettingsMenuItem {
@@ -241,7 +253,7 @@ Column {
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             width: 44
             height: 44
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             Accessible.name: qsTr("Clear History")
             background: Item {}
             contentItem: Symbol {
@@ -250,9 +262,14 @@ Column {
                 font.weight: Font.DemiBold
                 color: clearRow.tint
             }
-            onClicked: clearMenu.popup(clearButton, clearButton.width - clearMenu.width, clearButton.height)
+            FocusRing { shown: clearButton.visualFocus; radius: 14 }
+            onClicked: {
+                clearMenu.keyboardReturn = clearButton.activeFocus
+                clearMenu.popup(clearButton, clearButton.width - clearMenu.width, clearButton.height)
+            }
             SettingsMenu {
                 id: clearMenu
+                returnTo: clearButton
                 SettingsMenuItem {
                     text: qsTr("Clear All")
                     destructive: true

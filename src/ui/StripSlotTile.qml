@@ -50,5 +50,6 @@ ClipboardStripTile {
     onDoubleActivated: tile.view.chooseTile(tile.itemId)
     onDragRequested: tile.view.dragTile(tile.itemId, tile)
     onHoverReported: (hovered) => tile.view.reportTileHover(tile.itemId, hovered)
+    onContextRequested: tile.view.openTileMenuFromPointer(tile.itemId)
     onAccessibleFocusTaken: tile.view.layout.announceFocus(tile)
 }

@@ -75,10 +75,9 @@ bool ClipboardStrip::pressItem(const QString &id, bool controlHeld)
         m_model.toggleMultiSelection(id);
         return true;
     }
-    if (m_model.isMultiSelectActive()) {
-        m_model.toggleMultiSelection(id);
-        return true;
-    }
+    // A plain press ends a multi-selection and selects the one tile, as in a file manager.
+    if (m_model.isMultiSelectActive())
+        m_model.setMultiSelectActive(false);
     m_model.selectItem(id);
     return false;
 }

@@ -45,7 +45,7 @@ public:
     Q_INVOKABLE QString itemAt(qreal x, qreal y) const;
     // A press on a tile: true when it was taken as a change of the multi-selection, so
     // the tile's own click must not act on it. Ctrl turns multi-selection on and toggles;
-    // a plain press toggles while it is on, and otherwise selects.
+    // a plain press clears the multi-selection and selects.
     Q_INVOKABLE bool pressItem(const QString &id, bool controlHeld);
     // The scroll offset that brings a tile to the middle of a strip `containerWidth`
     // wide, within the content's ends; the current offset when the tile is not shown.

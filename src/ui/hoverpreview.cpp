@@ -35,6 +35,10 @@ HoverPreview::HoverPreview(ClipboardPanelModel &model, const ClipboardStrip &str
     , m_strip(strip)
     , m_scheduler(scheduler)
 {
+    connect(&model, &ClipboardPanelModel::selectedItemIDChanged, this, &HoverPreview::followSelection);
+    connect(&strip, &ClipboardStrip::layoutChanged, this, &HoverPreview::followSelection);
+    connect(&model, &ClipboardPanelModel::isShowingSettingsChanged, this, &HoverPreview::followSelection);
+    connect(&model, &ClipboardPanelModel::multiSelectedItemIDsChanged, this, &HoverPreview::followSelection);
 }
 
 bool HoverPreview::isSuppressed() const
@@ -60,7 +64,9 @@ void HoverPreview::clear()
 {
     m_delayTask.cancel();
     m_dismissTask.cancel();
-    const bool changed = !m_candidateID.isEmpty() || !m_itemID.isEmpty() || m_anchor || m_isHoveringPreview;
+    const bool changed =
+        !m_candidateID.isEmpty() || !m_itemID.isEmpty() || m_anchor || m_isHoveringPreview || m_followsSelection;
+    m_followsSelection = false;
     m_candidateID.clear();
     m_itemID.clear();
     m_anchor.reset();
@@ -84,6 +90,7 @@ void HoverPreview::hoverStart(const QString &id)
     }
     m_dismissTask.cancel();
     m_delayTask.cancel();
+    m_followsSelection = false; // the pointer takes over
     m_candidateID = id;
     m_anchor = QRectF(frame->minX, frame->minY, frame->maxX - frame->minX, frame->maxY - frame->minY);
     m_isHoveringPreview = false;
@@ -97,6 +104,37 @@ void HoverPreview::hoverStart(const QString &id)
     });
 }
 
+void HoverPreview::toggleFollowingSelection()
+{
+    if (m_followsSelection) {
+        clear();
+        return;
+    }
+    clear();
+    m_followsSelection = true;
+    followSelection();
+}
+
+void HoverPreview::followSelection()
+{
+    if (!m_followsSelection)
+        return;
+    const std::optional<QString> &id = m_model.selectedItemID();
+    const QList<strip::ItemFrame> &frames = m_strip.itemFrames();
+    const auto frame =
+        std::find_if(frames.begin(), frames.end(), [&id](const strip::ItemFrame &f) { return id && f.itemID == *id; });
+    // Ctrl alone (held for Ctrl+P) turns the multi-selection mode on for a moment; only
+    // tiles actually picked take the preview away.
+    if (m_model.isShowingSettings() || !m_model.multiSelectedItemIDs().isEmpty() || frame == frames.end()) {
+        clear();
+        return;
+    }
+    m_candidateID = *id;
+    m_anchor = QRectF(frame->minX, frame->minY, frame->maxX - frame->minX, frame->maxY - frame->minY);
+    m_itemID = *id;
+    emit stateChanged();
+}
+
 void HoverPreview::hoverEnd(const QString &id)
 {
     scheduleDismissal(id);
@@ -104,6 +142,8 @@ void HoverPreview::hoverEnd(const QString &id)
 
 void HoverPreview::scheduleDismissal(const QString &id)
 {
+    if (m_followsSelection)
+        return; // shown from the keyboard: the pointer passing by does not take it away
     m_delayTask.cancel();
     m_dismissTask.cancel();
     m_dismissTask = m_scheduler.after(dismissDelay, [this, id] {

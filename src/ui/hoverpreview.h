@@ -29,6 +29,8 @@ QSizeF hoverPreviewSize(bool hasImage);
 class HoverPreview final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString itemID READ itemID NOTIFY stateChanged)
+    // Shown from the keyboard: the preview is the selected tile's and moves with it.
+    Q_PROPERTY(bool followsSelection READ followsSelection NOTIFY stateChanged)
     // Where the strip's content starts in the panel window, and how far it is scrolled:
     // the strip keeps these current so the preview can find its tile on screen.
     Q_PROPERTY(QPointF stripOrigin MEMBER m_stripOrigin NOTIFY stripPlacementChanged)
@@ -46,6 +48,12 @@ public:
     Q_INVOKABLE void hoverEnd(const QString &id);
     // Anything else that happens in the strip: no candidate, no preview.
     Q_INVOKABLE void clear();
+    // Space: shows the selected tile's preview at once and keeps it on the selection
+    // wherever it moves, or hides it when it is shown so.
+    void toggleFollowingSelection();
+    bool followsSelection() const { return m_followsSelection; }
+    // The item whose preview follows the selection, or "".
+    QString followedItemID() const { return m_followsSelection ? m_itemID : QString(); }
     // The preview window reports the pointer on it or gone from it.
     void previewHover(bool hovering);
 
@@ -66,6 +74,7 @@ private:
     bool isVisible(const QString &id) const;
     void scheduleDismissal(const QString &id);
     void setItemID(const QString &id);
+    void followSelection();
 
     ClipboardPanelModel &m_model;
     const ClipboardStrip &m_strip;
@@ -74,6 +83,7 @@ private:
     QString m_itemID;
     std::optional<QRectF> m_anchor;
     bool m_isHoveringPreview = false;
+    bool m_followsSelection = false;
     ScheduledTask m_delayTask;
     ScheduledTask m_dismissTask;
     QPointF m_stripOrigin;

@@ -60,6 +60,8 @@ HoverPreviewWindow::HoverPreviewWindow(HoverPreview &preview, const ClipboardIte
     , m_engine(engine)
 {
     connect(&m_preview, &HoverPreview::stateChanged, this, &HoverPreviewWindow::update);
+    // A preview shown from the keyboard stays with its tile while the strip scrolls to it.
+    connect(&m_preview, &HoverPreview::stripPlacementChanged, this, &HoverPreviewWindow::update);
 }
 
 HoverPreviewWindow::~HoverPreviewWindow() = default;
@@ -73,8 +75,10 @@ void HoverPreviewWindow::update()
         hide();
         return;
     }
-    if (id == m_shownID && m_window)
+    if (id == m_shownID && m_window) {
+        place(*anchor, m_window->size());
         return;
+    }
     // The preview prefers the full picture; tiles show the thumbnail.
     const QString type = row.value("type").toString();
     QString image;
@@ -96,12 +100,19 @@ void HoverPreviewWindow::update()
     m_window->setSource(QUrl(QStringLiteral("qrc:/Brisklet/HoverPreviewPanel.qml")));
     m_shownID = id;
 
-    const QRectF tile = anchor->translated(m_panel.position());
+    place(*anchor, size);
+    m_window->show();
+}
+
+void HoverPreviewWindow::place(const QRectF &anchor, const QSizeF &size)
+{
+    const QRectF tile = anchor.translated(m_panel.position());
     const QScreen *screen = m_panel.screen();
     const QRectF available = screen ? QRectF(screen->availableGeometry()) : QRectF(0, 0, 1920, 1080);
     const QRectF frame(hoverPreviewOrigin(tile, size, available), size);
+    if (frame.toAlignedRect() == m_window->geometry() && m_window->isVisible())
+        return;
     m_window->setGeometry(frame.toAlignedRect());
-    m_window->show();
     if (onFrameChange)
         onFrameChange(frame);
 }

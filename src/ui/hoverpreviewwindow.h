@@ -39,6 +39,8 @@ public:
 private:
     void update();
     void hide();
+    // Moves the shown window next to its tile (the anchor in panel coordinates).
+    void place(const QRectF &anchor, const QSizeF &size);
 
     HoverPreview &m_preview;
     const ClipboardItemListModel &m_items;

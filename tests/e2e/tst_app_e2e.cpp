@@ -56,6 +56,8 @@ private slots:
     void pasteArrivesInTerminals_data();
     void pasteArrivesInTerminals();
     void gtkEditorsLinesPasteIntoAQtEditorAsTheyWere();
+    void multiSelectionOutlivesLettingGoOfCtrl();
+    void keysOnTheSettingsPagePasteNothing();
     void stripShowsEachTileInItsSlot();
     void wheelNotchScrollsTheStrip();
     void draggedTilesDropIntoAnotherApplication();
@@ -332,6 +334,44 @@ void TestAppEndToEnd::gtkEditorsLinesPasteIntoAQtEditorAsTheyWere()
                  5000),
              saved.constData());
     QCOMPARE(saved, "first line\nsecond line\n"); // FeatherPad ends a saved file with a line feed
+}
+
+void TestAppEndToEnd::multiSelectionOutlivesLettingGoOfCtrl()
+{
+    // Ctrl+click two tiles, let go of Ctrl, then Return: both are pasted, as in a file
+    // manager, where letting go of Ctrl keeps what it picked.
+    copy("alpha");
+    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 1; }, 10000));
+    copy("beta");
+    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 2; }, 10000));
+    startTarget();
+    QCOMPARE(brisklet({"--show"}), 0);
+    QVERIFY(waitForPanel(expanded));
+    xdotool({"mousemove", "605", "86",        "keydown", "ctrl",  "sleep", "0.3", "click", "1",
+             "sleep",     "0.3", "mousemove", "751",     "86",    "sleep", "0.1", "click", "1",
+             "sleep",     "0.1", "keyup",     "ctrl",    "sleep", "0.3",   "key", "Return"});
+    QVERIFY2(QTest::qWaitFor([&] { return m_typed.contains("beta") && m_typed.contains("alpha"); }, 5000),
+             m_typed.constData());
+}
+
+void TestAppEndToEnd::keysOnTheSettingsPagePasteNothing()
+{
+    copy("alpha");
+    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 1; }, 10000));
+    copyAndWaitForStored("beta");
+    startTarget();
+    QCOMPARE(brisklet({"--settings"}), 0);
+    QVERIFY(waitForPanel(settingsPage));
+    xdotool({"mousemove", "445", "135"}); // resting on the panel, clear of its controls: it stays open
+    // Return and Space act on the page; nothing is pasted and the page stays.
+    xdotool({"key", "Return", "key", "space"});
+    QVERIFY(!QTest::qWaitFor([&] { return m_typed.contains("text:") || panelGeometry() != settingsPage; }, 1500));
+    // Escape goes back to the strip, where Alt+2 pastes the second tile.
+    xdotool({"key", "Escape"});
+    QVERIFY(waitForPanel(expanded));
+    xdotool({"key", "alt+2"});
+    QVERIFY2(QTest::qWaitFor([&] { return m_typed.contains("text: alpha"); }, 5000), m_typed.constData());
+    QVERIFY(!m_typed.contains("beta"));
 }
 
 void TestAppEndToEnd::openPanel()

@@ -303,12 +303,16 @@ void TestClipboardRow::controlPressTogglesMultiSelection()
     QVERIFY(model.isMultiSelectActive());
     QCOMPARE(model.property("multiSelectedItemIDs").toStringList(), QStringList{"b"});
     QCOMPARE(model.property("selectedItemID").toString(), "a"); // the press was taken: the tile's click did not select
-    // While multi-selection is on, a plain press toggles too.
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf("tile:c"));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::ControlModifier, centreOf("tile:c"));
     QCOMPARE(model.multiSelectedItemIDs(), (QSet<QString>{"b", "c"}));
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf("tile:b"));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::ControlModifier, centreOf("tile:b"));
     QCOMPARE(model.property("multiSelectedItemIDs").toStringList(), QStringList{"c"});
     QTRY_COMPARE(findItem(find("overflowBadge"), "overflowWord")->property("text").toString(), "selected");
+    // A plain click ends the multi-selection and selects the one tile, as in a file manager.
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf("tile:b"));
+    QVERIFY(model.multiSelectedItemIDs().isEmpty());
+    QVERIFY(!model.isMultiSelectActive());
+    QCOMPARE(model.property("selectedItemID").toString(), "b");
 }
 
 void TestClipboardRow::plainClicksSelectAndDoubleClickPastes()

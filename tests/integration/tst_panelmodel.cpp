@@ -46,6 +46,9 @@ private slots:
     void filterMovesSelection();
     void moveSelectionClampsAndCountsVersions();
     void multiSelectionTogglesAndPrunes();
+    void shiftArrowsExtendFromWhereTheyStarted();
+    void deletingMovesTheSelectionToTheNeighbour_data();
+    void deletingMovesTheSelectionToTheNeighbour();
     void clearUnpinnedKeepsPinnedAndSelection();
     void clearHistoryEmptiesEverything();
     void searchIndexIsRefilledInStepsAfterALargeClear();
@@ -155,6 +158,71 @@ void TestPanelModel::multiSelectionTogglesAndPrunes()
     QCOMPARE(model.multiSelectedItemIDs(), QSet<QString>{id[0]});
     model.setMultiSelectActive(false);
     QVERIFY(model.multiSelectedItemIDs().isEmpty());
+}
+
+void TestPanelModel::shiftArrowsExtendFromWhereTheyStarted()
+{
+    Harness h;
+    QList<std::pair<ClipboardItemType, QString>> texts;
+    for (const char *text : {"e", "d", "c", "b", "a"})
+        texts.append({ClipboardItemType::text, text});
+    const QStringList id = seed(h, texts);
+    auto &model = h.start(); // list: a b c d e (ids i4 .. i0)
+    model.setMultiSelectActive(true);
+    model.toggleMultiSelection(id[0]); // "e", picked with Ctrl before
+    model.selectItem(id[3]);           // "b"
+    model.extendSelection(1);
+    model.extendSelection(1);
+    QCOMPARE(model.selectedItemID(), id[1]);
+    QCOMPARE(model.multiSelectedItemIDs(), (QSet<QString>{id[0], id[3], id[2], id[1]}));
+    // Back past the start: the range turns round its anchor.
+    model.extendSelection(-1);
+    model.extendSelection(-1);
+    model.extendSelection(-1);
+    QCOMPARE(model.selectedItemID(), id[4]);
+    QCOMPARE(model.multiSelectedItemIDs(), (QSet<QString>{id[0], id[4], id[3]}));
+    QVERIFY(model.isMultiSelectActive());
+    // A selection made otherwise starts the next extension afresh.
+    model.selectItem(id[1]);
+    model.extendSelection(1);
+    QCOMPARE(model.multiSelectedItemIDs(), (QSet<QString>{id[0], id[4], id[3], id[1]}));
+    model.clearMultiSelection();
+    model.extendSelection(-1);
+    QCOMPARE(model.multiSelectedItemIDs(), (QSet<QString>{id[0], id[1]}));
+}
+
+void TestPanelModel::deletingMovesTheSelectionToTheNeighbour_data()
+{
+    QTest::addColumn<int>("selected"); // positions in the list a b c
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QString>("selectedAfter");
+    QTest::newRow("middle: the next") << 1 << 1 << "c";
+    QTest::newRow("last: the one before") << 2 << 2 << "b";
+    QTest::newRow("first: the next") << 0 << 0 << "b";
+    QTest::newRow("another item: the selection stays") << 2 << 0 << "c";
+}
+
+void TestPanelModel::deletingMovesTheSelectionToTheNeighbour()
+{
+    QFETCH(int, selected);
+    QFETCH(int, deleted);
+    QFETCH(QString, selectedAfter);
+    Harness h;
+    seed(h, {{ClipboardItemType::text, "c"}, {ClipboardItemType::text, "b"}, {ClipboardItemType::text, "a"}});
+    auto &model = h.start();
+    const auto idOf = [&](const QString &text) {
+        for (const ClipboardItem &item : model.items())
+            if (item.textContent == text)
+                return item.id;
+        return QString();
+    };
+    const QStringList list{idOf("a"), idOf("b"), idOf("c")};
+    model.selectItem(list[selected]);
+    model.deleteItem(list[deleted]);
+    QCOMPARE(model.items().size(), 2);
+    QCOMPARE(model.selectedItemID(), idOf(selectedAfter));
+    QVERIFY(std::none_of(h.items().begin(), h.items().end(),
+                         [&](const ClipboardItem &item) { return item.id == list[deleted]; }));
 }
 
 void TestPanelModel::clearUnpinnedKeepsPinnedAndSelection()

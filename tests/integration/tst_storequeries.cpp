@@ -39,6 +39,7 @@ private slots:
     void clearedContentIsGoneFromTheFile_data();
     void clearedContentIsGoneFromTheFile();
     void refillInterruptedByAQuitStartsOver();
+    void clearOneItemLeavesNothingOfItInTheFile();
     void deleteUnpinnedItemsCutoffIsExclusive();
     void unreadableRowsAreSkippedNotTheWholeList();
     void copiesOfOneSecondListNewestFirst();
@@ -260,6 +261,60 @@ void TestStoreQueries::clearedContentIsGoneFromTheFile()
     again.contentHash = secret.contentHash;
     QCOMPARE(reopened.insertItem(again).value().id, "secret");
     QCOMPARE(ids(reopened.searchItems("battery", 10).value()), QStringList{"secret"});
+}
+
+void TestStoreQueries::clearOneItemLeavesNothingOfItInTheFile()
+{
+    // Deleting one item from the panel: its files, its row's texts and its search
+    // entries go; every other item stays as it was.
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    NewClipboardItem secret = textItem("secret", "correct horse battery staple", 1);
+    secret.contentHash = "9f86d081884c7d65";
+    store.insertItem(secret).value();
+    fixture.writeFile("Images/shot.png");
+    fixture.writeFile("Thumbnails/shot.jpg");
+    NewClipboardItem shot = imageItem("shot", "shot", 2);
+    shot.imageText = "hunter2 on the screen";
+    store.insertItem(shot).value();
+    NewClipboardItem longText = textItem("long", "start of a long text", 3);
+    longText.textPath = store.writeTextFile("long", "start of a long text and the rest").value();
+    store.insertItem(longText).value();
+    store.insertItem(textItem("kept", "a note that stays", 4)).value();
+    store.setItemPinned("shot", true, at(5)).value();
+
+    for (const QString id : {"secret", "shot", "long"})
+        store.clearItem(id).value();
+    QCOMPARE(ids(store.recentItems(10).value()), QStringList{"kept"});
+    for (const char *file : {"Images/shot.png", "Thumbnails/shot.jpg", "Texts/long.txt"})
+        QVERIFY2(!fixture.exists(file), file);
+    QVERIFY(store.searchRefillPending());
+    while (store.refillSearchIndex(1).value()) {
+    }
+    QCOMPARE(ids(store.searchItems("stays", 10).value()), QStringList{"kept"});
+    QVERIFY(store.searchItems("battery", 10).value().isEmpty());
+    {
+        RawDatabase db(fixture.databasePath());
+        for (const char *word : {"bat", "hun", "lon"})
+            QCOMPARE(db.scalar(QString("SELECT count(*) FROM clipboard_search WHERE clipboard_search MATCH "
+                                       "'\"%1\"'")
+                                   .arg(word))
+                         .toInt(),
+                     0);
+        // The pinned image lost its pin with the rest.
+        QCOMPARE(db.rows("SELECT is_deleted, is_pinned, pinned_at FROM clipboard_items WHERE id = 'shot'"),
+                 (QList<QVariantList>{{qint64(1), qint64(0), QVariant()}}));
+    }
+    // An id the history does not hold is an error; one cleared already is left alone.
+    QVERIFY(store.clearItem("nowhere").error().is(ClipboardStoreError::Case::itemNotFound));
+    QVERIFY(store.clearItem("secret"));
+    fixture.close();
+
+    QFile file(fixture.databasePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (const char *piece : {"battery staple", "hunter2", "y s", "apl", "er2", "r2 "})
+        QVERIFY2(!bytes.contains(piece), piece);
 }
 
 void TestStoreQueries::refillInterruptedByAQuitStartsOver()
