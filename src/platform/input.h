@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #pragma once
 
-#include <QPointF>
+#include <QtGlobal>
 
 namespace brisklet {
 
@@ -17,9 +17,6 @@ public:
     // One press and release of the platform's paste chord (Ctrl+V); does nothing when
     // synthetic input is not possible.
     virtual void postPasteKeystroke() = 0;
-    // A left click (press and release) at a desktop position in device-independent
-    // pixels; does nothing when synthetic input is not possible.
-    virtual void clickAt(QPointF position) = 0;
 };
 
 // Whether this process may post synthetic input, and where the user learns to allow it.

@@ -11,10 +11,6 @@ namespace brisklet::test {
 class FakeInputSynthesizer final : public InputSynthesizer {
 public:
     void postPasteKeystroke() override { events.append("Ctrl+V"); }
-    void clickAt(QPointF position) override
-    {
-        events.append(QStringLiteral("click %1,%2").arg(position.x()).arg(position.y()));
-    }
     int pasteKeystrokes() const { return int(events.count("Ctrl+V")); }
     QStringList events;
 };

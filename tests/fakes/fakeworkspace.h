@@ -26,11 +26,19 @@ public:
     }
     bool isObserved() const { return bool(m_handler); }
     std::optional<quint64> activeForeignWindow() const override { return activeWindow; }
-    void activateWindow(quint64 window) override { activated.append(window); }
+    bool isUnderPointer(quint64 window) const override { return windowUnderPointer == window; }
+    void activateWindow(quint64 window) override
+    {
+        activated.append(window);
+        if (onActivate)
+            onActivate(window);
+    }
 
     std::optional<QString> frontmost;
     std::optional<quint64> activeWindow;
     QList<quint64> activated;
+    std::function<void(quint64)> onActivate; // what the window manager does then
+    std::optional<quint64> windowUnderPointer;
 
 private:
     ActivationHandler m_handler;

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "x11workspace.h"
 
+#include "platform/x11/serverclock.h"
 #include "platform/x11/xcbsupport.h"
 
 #include <QSocketNotifier>
@@ -10,7 +11,12 @@
 
 namespace brisklet::x11 {
 
-X11Workspace::X11Workspace() : m_connectionOwner(std::make_unique<XcbConnection>()), m_connection(*m_connectionOwner) {}
+X11Workspace::X11Workspace()
+    : m_connectionOwner(std::make_unique<XcbConnection>())
+    , m_connection(*m_connectionOwner)
+    , m_clock(std::make_unique<ServerClock>())
+{
+}
 
 X11Workspace::~X11Workspace() = default;
 
@@ -114,18 +120,49 @@ void X11Workspace::activateWindow(quint64 window)
     if (!m_connection.isValid())
         return;
     xcb_connection_t *c = m_connection.get();
-    // Source indication 2: a pager-like request the window manager honours at once.
+    // Stamped with the server's present time: window managers that prevent focus
+    // stealing refuse a request without a current timestamp, and the server drops a
+    // focus change stamped before the last one.
+    const xcb_timestamp_t time = m_clock->now();
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = xcb_window_t(window);
     event.type = m_connection.atom("_NET_ACTIVE_WINDOW");
-    event.data.data32[0] = 2;
-    event.data.data32[1] = XCB_CURRENT_TIME;
+    event.data.data32[0] = 2; // as a pager would: the user asked for it
+    event.data.data32[1] = time;
     xcb_send_event(c, 0, m_connection.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&event));
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(window), XCB_CURRENT_TIME);
+    // The window managers tried (openbox, xfwm4, mutter) move the focus for the message
+    // alone only some of the time while an unmanaged window has it, as they count the
+    // window still focused; the focus is set as well, with the same stamp.
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(window), time);
     xcb_flush(c);
+}
+
+bool X11Workspace::isUnderPointer(quint64 window) const
+{
+    if (!m_connection.isValid())
+        return false;
+    xcb_connection_t *c = m_connection.get();
+    XcbPointer<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, m_connection.root()), nullptr));
+    if (!pointer || pointer->child == XCB_NONE)
+        return false;
+    // The root's child that holds the window: its frame under a reparenting window
+    // manager, the window itself otherwise.
+    xcb_window_t topLevel = xcb_window_t(window);
+    for (int depth = 0; depth < 16; ++depth) {
+        XcbPointer<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, topLevel), nullptr));
+        if (!tree)
+            return false; // the window is gone
+        if (tree->parent == m_connection.root() || tree->parent == XCB_NONE)
+            break;
+        topLevel = tree->parent;
+    }
+    if (m_drain)
+        m_drain->schedule(); // the reply waits may have queued property events
+    return topLevel == pointer->child;
 }
 
 std::optional<QString> X11Workspace::frontmostApplicationId() const

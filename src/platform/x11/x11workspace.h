@@ -12,6 +12,7 @@ class QSocketNotifier;
 namespace brisklet::x11 {
 
 class QueuedDrain;
+class ServerClock;
 class XcbConnection;
 
 // The active window's application, from _NET_ACTIVE_WINDOW: its desktop-file id
@@ -25,6 +26,7 @@ public:
     void setDesktopChangeHandler(std::function<void()> handler) override;
     std::optional<quint64> activeForeignWindow() const override;
     void activateWindow(quint64 window) override;
+    bool isUnderPointer(quint64 window) const override;
 
 private:
     // The active window, or none (0).
@@ -42,6 +44,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::unique_ptr<QueuedDrain> m_drain; // events a reply wait left in xcb's queue
     std::uint32_t m_lastActive = 0;
+    std::unique_ptr<ServerClock> m_clock; // the present time for activation requests
 };
 
 } // namespace brisklet::x11
