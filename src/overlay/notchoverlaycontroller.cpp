@@ -177,12 +177,17 @@ void NotchOverlayController::setExpanded(bool expanded, bool animated, bool pres
     switch (keyboard) {
     case KeyboardReturn::toPasteTarget: handKeyboardBack(); break;
     case KeyboardReturn::whereClickPutIt:
-        // A click into the window the keyboard came from: the window manager still
-        // counts that window as focused and moves nothing, so the panel hands it back.
-        if (const std::optional<quint64> target = pasteTarget(); target && m_workspace.isUnderPointer(*target))
-            handKeyboardBack();
-        else
-            settleKeyboardLater(true);
+        // The keyboard goes to the window the click went to. Window managers do not
+        // always move it there themselves: the window the keyboard came from they still
+        // count as focused, and they were seen to leave it with the panel after a click
+        // into another window now and then.
+        if (const std::optional<quint64> clicked = m_workspace.windowUnderPointer()) {
+            if (m_panel.holdsKeyboard())
+                m_workspace.activateWindow(*clicked);
+            settleKeyboardLater(false, clicked);
+        } else {
+            settleKeyboardLater(true); // the bare desktop
+        }
         break;
     case KeyboardReturn::nowhere: settleKeyboardLater(false); break;
     case KeyboardReturn::afterDrag: m_isKeyboardReturnAwaitingDragEnd = true; break;
@@ -205,17 +210,21 @@ void NotchOverlayController::handKeyboardBack()
     }
 }
 
-void NotchOverlayController::settleKeyboardLater(bool handBack)
+void NotchOverlayController::settleKeyboardLater(bool handBack, std::optional<quint64> clicked)
 {
     m_keyboardSettleTask.cancel();
-    m_keyboardSettleTask = later(outsideClickFocusSettle, [handBack](NotchOverlayController &self) {
+    m_keyboardSettleTask = later(outsideClickFocusSettle, [handBack, clicked](NotchOverlayController &self) {
         self.m_keyboardSettleTask = {};
         if (self.m_isExpanded || !self.m_panel.holdsKeyboard())
             return;
-        if (handBack)
+        if (clicked) {
+            self.m_workspace.activateWindow(*clicked);
+            self.settleKeyboardLater(false);
+        } else if (handBack) {
             self.handKeyboardBack();
-        else
+        } else {
             self.m_panel.resignKey();
+        }
     });
 }
 

@@ -111,8 +111,8 @@ private:
     // no window when there is none.
     void handKeyboardBack();
     // A fold that left the keyboard to the window manager: if the panel still has it
-    // a moment later (the click went to no window), it is handed back or given up.
-    void settleKeyboardLater(bool handBack);
+    // a moment later, it goes to the `clicked` window, else it is handed back or given up.
+    void settleKeyboardLater(bool handBack, std::optional<quint64> clicked = std::nullopt);
     std::optional<ScreenGeometry> targetScreen() const;
     std::optional<ScreenGeometry> pointerScreen() const;
     // Moves the panel, as it is, to `screen` when it is on another one.

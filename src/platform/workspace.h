@@ -28,9 +28,9 @@ public:
     // Gives that window the keyboard focus again (for a paste); a window that is gone
     // is ignored.
     virtual void activateWindow(quint64 window) = 0;
-    // Whether the pointer is over `window` (its frame included) and no other window
-    // covers it there; false when that cannot be told.
-    virtual bool isUnderPointer(quint64 window) const = 0;
+    // The window under the pointer (the topmost one, its frame included), unless it is
+    // one of Brisklet's own; nullopt over the bare desktop or when it cannot be told.
+    virtual std::optional<quint64> windowUnderPointer() const = 0;
 
     using ActivationHandler = std::function<void(const std::optional<QString> &applicationId)>;
     // Calls `handler` on the main thread with the application id whenever another

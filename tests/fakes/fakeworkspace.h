@@ -26,7 +26,7 @@ public:
     }
     bool isObserved() const { return bool(m_handler); }
     std::optional<quint64> activeForeignWindow() const override { return activeWindow; }
-    bool isUnderPointer(quint64 window) const override { return windowUnderPointer == window; }
+    std::optional<quint64> windowUnderPointer() const override { return pointerWindow; }
     void activateWindow(quint64 window) override
     {
         activated.append(window);
@@ -38,7 +38,7 @@ public:
     std::optional<quint64> activeWindow;
     QList<quint64> activated;
     std::function<void(quint64)> onActivate; // what the window manager does then
-    std::optional<quint64> windowUnderPointer;
+    std::optional<quint64> pointerWindow;    // the window a click lands in
 
 private:
     ActivationHandler m_handler;

@@ -390,24 +390,37 @@ void TestOverlayController::foldByAClickLeavesTheKeyboardWhereTheClickPutIt()
     h.expandByHover();
     h.workspace.activeWindow.reset();
     if (clicked == "paste target")
-        h.workspace.windowUnderPointer = 0x2a;
+        h.workspace.pointerWindow = 0x2a;
+    else if (clicked == "another window")
+        h.workspace.pointerWindow = 0x3b;
     h.moveElsewhere(QPointF(300, 700), GlobalMouseEvent::Type::leftMouseDown);
     QVERIFY(!controller.isExpanded());
-    if (clicked == "paste target") {
-        // The window manager counts that window as focused still and moves nothing.
-        QCOMPARE(h.workspace.activated, QList<quint64>{0x2a});
+    if (clicked != "desktop") {
+        // Where the click went, also when the window manager leaves it with the panel.
+        QCOMPARE(h.workspace.activated, QList<quint64>{*h.workspace.pointerWindow});
+        h.scheduler.advance(1000ms);
+        QCOMPARE(h.workspace.activated.size(), 1);
+        QVERIFY(!h.panel.hasKeyboard);
         return;
     }
-    QVERIFY(h.workspace.activated.isEmpty()); // the window manager moves it to the clicked window
-    if (clicked == "another window")
-        h.panel.hasKeyboard = false;
+    QVERIFY(h.workspace.activated.isEmpty());
     h.scheduler.advance(199ms);
     QVERIFY(h.workspace.activated.isEmpty());
     h.scheduler.advance(1ms);
-    // A click that gave the keyboard to no window leaves it with the panel no longer:
-    // it goes back to the window that had it.
-    QCOMPARE(h.workspace.activated, clicked == "desktop" ? QList<quint64>{0x2a} : QList<quint64>{});
+    // A click on the bare desktop gave the keyboard to no window: it goes back to the
+    // window that had it.
+    QCOMPARE(h.workspace.activated, QList<quint64>{0x2a});
     QVERIFY(!h.panel.hasKeyboard);
+
+    // A window manager that moved the keyboard to the clicked window already is left alone.
+    h.workspace.activated.clear();
+    h.moveElsewhere(farAway);
+    h.expandByHover();
+    h.workspace.pointerWindow = 0x3b;
+    h.panel.hasKeyboard = false;
+    h.moveElsewhere(QPointF(300, 700), GlobalMouseEvent::Type::leftMouseDown);
+    h.scheduler.advance(1000ms);
+    QVERIFY(h.workspace.activated.isEmpty());
 }
 
 void TestOverlayController::keyboardGoesNowhereWithoutAWindowToReturnTo()

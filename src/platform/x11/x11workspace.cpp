@@ -108,11 +108,15 @@ std::optional<quint64> X11Workspace::activeForeignWindow() const
     const xcb_window_t window = activeWindow();
     if (window == XCB_NONE)
         return std::nullopt;
-    xcb_atom_t type = XCB_NONE;
-    const QByteArray pid = m_connection.property(window, m_connection.atom("_NET_WM_PID"), &type);
-    if (pid.size() >= 4 && *reinterpret_cast<const quint32 *>(pid.constData()) == quint32(::getpid()))
+    if (isOwnWindow(window))
         return std::nullopt; // one of ours is never a paste target
     return window;
+}
+
+bool X11Workspace::isOwnWindow(std::uint32_t window) const
+{
+    const QByteArray pid = m_connection.property(window, m_connection.atom("_NET_WM_PID"));
+    return pid.size() >= 4 && *reinterpret_cast<const quint32 *>(pid.constData()) == quint32(::getpid());
 }
 
 void X11Workspace::activateWindow(quint64 window)
@@ -140,29 +144,42 @@ void X11Workspace::activateWindow(quint64 window)
     xcb_flush(c);
 }
 
-bool X11Workspace::isUnderPointer(quint64 window) const
+std::optional<quint64> X11Workspace::windowUnderPointer() const
 {
     if (!m_connection.isValid())
-        return false;
+        return std::nullopt;
     xcb_connection_t *c = m_connection.get();
     XcbPointer<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(c, xcb_query_pointer(c, m_connection.root()), nullptr));
-    if (!pointer || pointer->child == XCB_NONE)
-        return false;
-    // The root's child that holds the window: its frame under a reparenting window
-    // manager, the window itself otherwise.
-    xcb_window_t topLevel = xcb_window_t(window);
-    for (int depth = 0; depth < 16; ++depth) {
-        XcbPointer<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, topLevel), nullptr));
-        if (!tree)
-            return false; // the window is gone
-        if (tree->parent == m_connection.root() || tree->parent == XCB_NONE)
-            break;
-        topLevel = tree->parent;
+    std::optional<quint64> found;
+    if (pointer && pointer->child != XCB_NONE) {
+        // The root's child is the frame a reparenting window manager made; the client
+        // in it is the window with WM_STATE, the frame itself or one of its children.
+        QList<xcb_window_t> level{pointer->child};
+        const xcb_atom_t wmState = m_connection.atom("WM_STATE");
+        for (int depth = 0; depth < 3 && !found && !level.isEmpty(); ++depth) {
+            QList<xcb_window_t> next;
+            for (xcb_window_t window : level) {
+                xcb_atom_t type = XCB_NONE;
+                m_connection.property(window, wmState, &type);
+                if (type != XCB_NONE) {
+                    found = window;
+                    break;
+                }
+                XcbPointer<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+                if (tree) {
+                    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+                    next += QList<xcb_window_t>(children, children + xcb_query_tree_children_length(tree.get()));
+                }
+            }
+            level = next;
+        }
     }
     if (m_drain)
         m_drain->schedule(); // the reply waits may have queued property events
-    return topLevel == pointer->child;
+    if (found && isOwnWindow(xcb_window_t(*found)))
+        return std::nullopt;
+    return found;
 }
 
 std::optional<QString> X11Workspace::frontmostApplicationId() const

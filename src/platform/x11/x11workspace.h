@@ -26,12 +26,13 @@ public:
     void setDesktopChangeHandler(std::function<void()> handler) override;
     std::optional<quint64> activeForeignWindow() const override;
     void activateWindow(quint64 window) override;
-    bool isUnderPointer(quint64 window) const override;
+    std::optional<quint64> windowUnderPointer() const override;
 
 private:
     // The active window, or none (0).
     std::uint32_t activeWindow() const;
     std::optional<QString> applicationId(std::uint32_t window) const;
+    bool isOwnWindow(std::uint32_t window) const;
     // Handles the events waiting on the connection; with `queuedOnly`, only those xcb
     // has already read from the socket.
     void readEvents(bool queuedOnly = false);
