@@ -17,6 +17,7 @@
 #include "platform/quitsignals.h"
 #include "platform/x11/x11globalshortcut.h"
 #include "platform/x11/x11input.h"
+#include "platform/x11/x11keyboardfocus.h"
 #include "platform/x11/x11pasteboard.h"
 #include "platform/x11/x11pointermonitor.h"
 #include "platform/x11/x11workspace.h"
@@ -60,6 +61,7 @@ AppDelegate::~AppDelegate()
     m_controller.reset();
     m_panel.reset();
     m_keyboard.reset();
+    m_keyboardFocus.reset();
     m_hoverPreview.reset();
     m_strip.reset();
     m_siteIcons.reset();
@@ -119,9 +121,11 @@ bool AppDelegate::launch()
     m_items = std::make_unique<ClipboardItemListModel>(m_core->model(), *m_applications, m_core->clock());
     m_screens = std::make_unique<QtScreenInfo>();
     m_pointer = std::make_unique<x11::X11PointerMonitor>();
+    m_keyboardFocus = std::make_unique<x11::X11KeyboardFocus>();
     m_panel = std::make_unique<QuickOverlayPanel>();
+    m_panel->setKeyboardFocus(m_keyboardFocus.get());
     m_controller = std::make_unique<NotchOverlayController>(NotchOverlayController::Services{
-        m_core->model(), *m_panel, *m_screens, *m_pointer, m_core->workspace(), m_core->input(), m_core->scheduler()});
+        m_core->model(), *m_panel, *m_screens, *m_pointer, m_core->workspace(), m_core->scheduler()});
 
     NotchOverlayController *controller = m_controller.get();
     ClipboardPanelModel *model = &m_core->model();

@@ -34,6 +34,7 @@ class HoverPreviewWindow;
 class PanelKeyboard;
 namespace x11 {
 class X11GlobalShortcut;
+class X11KeyboardFocus;
 class X11PointerMonitor;
 } // namespace x11
 
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<HoverPreview> m_hoverPreview;
     std::unique_ptr<HoverPreviewWindow> m_hoverPreviewWindow;
     std::unique_ptr<PanelKeyboard> m_keyboard;
+    std::unique_ptr<x11::X11KeyboardFocus> m_keyboardFocus;
     std::unique_ptr<QuickOverlayPanel> m_panel;
     std::unique_ptr<NotchOverlayController> m_controller;
     std::unique_ptr<x11::X11GlobalShortcut> m_shortcut;

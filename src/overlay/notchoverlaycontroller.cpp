@@ -4,7 +4,6 @@
 
 #include "model/clipboardpanelmodel.h"
 #include "overlay/overlaypanel.h"
-#include "platform/input.h"
 #include "platform/workspace.h"
 
 #include <QPointer>
@@ -21,7 +20,6 @@ NotchOverlayController::NotchOverlayController(const Services &services, QObject
     , m_screens(services.screens)
     , m_pointer(services.pointer)
     , m_workspace(services.workspace)
-    , m_input(services.input)
     , m_scheduler(services.scheduler)
 {
     // Reactions run one turn later, so they see the model's new value.
@@ -48,6 +46,7 @@ NotchOverlayController::~NotchOverlayController()
     m_shortcutActivationCollapseGraceTask.cancel();
     m_dragStartCollapseTask.cancel();
     m_rowLayoutCollapseGraceTask.cancel();
+    m_keyboardSettleTask.cancel();
 }
 
 ScheduledTask NotchOverlayController::later(std::chrono::milliseconds delay,
@@ -66,15 +65,38 @@ std::optional<ScreenGeometry> NotchOverlayController::targetScreen() const
     return m_hasPanel ? m_screens.screenAt(m_panel.frame().center()) : m_screens.primaryScreen();
 }
 
+std::optional<ScreenGeometry> NotchOverlayController::pointerScreen() const
+{
+    return m_screens.screenAt(m_pointer.pointerPosition());
+}
+
+void NotchOverlayController::moveToScreen(const ScreenGeometry &screen)
+{
+    if (!m_hasPanel)
+        return;
+    if (const std::optional<ScreenGeometry> current = targetScreen(); current && current->frame == screen.frame)
+        return;
+    m_panel.setFrame(m_isExpanded ? panelFrame(currentExpandedSize(screen), screen)
+                                  : overlaygeometry::collapsedNotchRect(screen),
+                     std::nullopt);
+    placeCollapsedCaps();
+}
+
+void NotchOverlayController::placeCollapsedCaps()
+{
+    const std::optional<ScreenGeometry> panelScreen = targetScreen();
+    QList<QRectF> caps;
+    for (const ScreenGeometry &screen : m_screens.screens()) {
+        if (!panelScreen || screen.frame != panelScreen->frame)
+            caps.append(overlaygeometry::collapsedNotchRect(screen));
+    }
+    m_panel.setCollapsedCaps(caps);
+}
+
 QRectF NotchOverlayController::collapsedNotchRect() const
 {
     const std::optional<ScreenGeometry> screen = targetScreen();
     return screen ? overlaygeometry::collapsedNotchRect(*screen) : m_panel.frame();
-}
-
-bool NotchOverlayController::isPointerInsideCollapsedNotch() const
-{
-    return m_hasPanel && collapsedNotchRect().contains(m_pointer.pointerPosition());
 }
 
 bool NotchOverlayController::isPointerOutsideCollapsedHoverZone() const
@@ -98,9 +120,15 @@ void NotchOverlayController::showCollapsedPanel()
     m_panel.setContentExpanded(false);
     m_panel.setFrame(overlaygeometry::collapsedNotchRect(*screen), std::nullopt);
     m_panel.orderFront();
+    placeCollapsedCaps();
 }
 
 void NotchOverlayController::setExpanded(bool expanded, bool animated, bool preservingSettings)
+{
+    setExpanded(expanded, animated, preservingSettings, KeyboardReturn::toPasteTarget);
+}
+
+void NotchOverlayController::setExpanded(bool expanded, bool animated, bool preservingSettings, KeyboardReturn keyboard)
 {
     if (expanded) {
         m_collapseTask.cancel();
@@ -137,10 +165,67 @@ void NotchOverlayController::setExpanded(bool expanded, bool animated, bool pres
     if (!expanded)
         m_panel.setContentExpanded(false);
     m_panel.setFrame(panelFrame(size, *screen), animation);
-    if (expanded)
+    if (expanded) {
         m_panel.setContentExpanded(true);
-    if (expanded)
+        m_keyboardSettleTask.cancel();
+        m_isKeyboardReturnAwaitingDragEnd = false;
         m_panel.makeKey();
+        return;
+    }
+    // The keyboard the panel borrowed goes back: a folded panel must not keep typing
+    // away from the window the user works in.
+    switch (keyboard) {
+    case KeyboardReturn::toPasteTarget: handKeyboardBack(); break;
+    case KeyboardReturn::whereClickPutIt:
+        // The keyboard goes to the window the click went to. Window managers do not
+        // always move it there themselves: the window the keyboard came from they still
+        // count as focused, and they were seen to leave it with the panel after a click
+        // into another window now and then.
+        if (const std::optional<quint64> clicked = m_workspace.windowUnderPointer()) {
+            if (m_panel.holdsKeyboard())
+                m_workspace.activateWindow(*clicked);
+            settleKeyboardLater(false, clicked);
+        } else {
+            settleKeyboardLater(true); // the bare desktop
+        }
+        break;
+    case KeyboardReturn::nowhere: settleKeyboardLater(false); break;
+    case KeyboardReturn::afterDrag: m_isKeyboardReturnAwaitingDragEnd = true; break;
+    case KeyboardReturn::byCaller: break;
+    }
+    placeCollapsedCaps();
+}
+
+void NotchOverlayController::handKeyboardBack()
+{
+    m_keyboardSettleTask.cancel();
+    m_isKeyboardReturnAwaitingDragEnd = false;
+    if (!m_panel.holdsKeyboard())
+        return; // someone else has it already: the window manager gave it away
+    if (const std::optional<quint64> target = pasteTarget()) {
+        m_workspace.activateWindow(*target);
+        settleKeyboardLater(false); // a window that has gone cannot take it
+    } else {
+        m_panel.resignKey();
+    }
+}
+
+void NotchOverlayController::settleKeyboardLater(bool handBack, std::optional<quint64> clicked)
+{
+    m_keyboardSettleTask.cancel();
+    m_keyboardSettleTask = later(outsideClickFocusSettle, [handBack, clicked](NotchOverlayController &self) {
+        self.m_keyboardSettleTask = {};
+        if (self.m_isExpanded || !self.m_panel.holdsKeyboard())
+            return;
+        if (clicked) {
+            self.m_workspace.activateWindow(*clicked);
+            self.settleKeyboardLater(false);
+        } else if (handBack) {
+            self.handKeyboardBack();
+        } else {
+            self.m_panel.resignKey();
+        }
+    });
 }
 
 void NotchOverlayController::relayoutExpandedPanel()
@@ -159,11 +244,17 @@ void NotchOverlayController::showFromCommand(bool settings)
         m_panel.orderFront();
     else
         showCollapsedPanel();
+    // The panel opens where the user is: on the screen that holds the pointer.
+    if (const std::optional<ScreenGeometry> screen = pointerScreen())
+        moveToScreen(*screen);
     m_hoverExpansionSuppressionTask.cancel();
     m_hoverExpansionSuppressionTask = {};
     m_isHoverExpansionSuppressed = false;
     m_requiresPointerExitBeforeHoverExpansion = false;
     beginShortcutActivationCollapseGrace();
+    // Opened from the keyboard, the panel is used from the keyboard: it stays open while
+    // it has the keyboard, wherever the pointer is, until the user closes it.
+    m_isCommandKeyboardHoldActive = true;
     if (settings)
         m_model.setShowingSettings(true);
     else if (m_model.isShowingSettings())
@@ -190,13 +281,18 @@ void NotchOverlayController::showSettingsFromCommand()
 void NotchOverlayController::handlePointerHover()
 {
     endShortcutActivationCollapseGrace();
-    if (m_isHoverExpansionSuppressed || !isPointerInsideCollapsedNotch())
+    if (m_isHoverExpansionSuppressed || !m_hasPanel)
+        return;
+    // Every screen has its collapsed strip; the one under the pointer opens.
+    const std::optional<ScreenGeometry> screen = pointerScreen();
+    if (!screen || !overlaygeometry::collapsedNotchRect(*screen).contains(m_pointer.pointerPosition()))
         return;
     if (m_requiresPointerExitBeforeHoverExpansion) {
         if (!isPointerOutsideCollapsedHoverZone())
             return;
         m_requiresPointerExitBeforeHoverExpansion = false;
     }
+    moveToScreen(*screen);
     setExpanded(true, true, false);
 }
 
@@ -210,6 +306,11 @@ void NotchOverlayController::scheduleCollapse()
 }
 
 void NotchOverlayController::collapseIfPointerOutside(bool respectingRowLayoutGrace)
+{
+    collapseIfPointerOutside(respectingRowLayoutGrace, KeyboardReturn::toPasteTarget);
+}
+
+void NotchOverlayController::collapseIfPointerOutside(bool respectingRowLayoutGrace, KeyboardReturn keyboard)
 {
     m_collapseTask = {};
     if (m_isDraggingClipboardItem || (respectingRowLayoutGrace && m_isRowLayoutCollapseGraceActive) || !m_hasPanel)
@@ -228,8 +329,9 @@ void NotchOverlayController::collapseIfPointerOutside(bool respectingRowLayoutGr
                         (m_hoverPreviewFrame && grown(*m_hoverPreviewFrame, hoverForgiveness).contains(pointer));
     if (inside)
         endShortcutActivationCollapseGrace();
-    else if (!m_isShortcutActivationCollapseGraceActive)
-        setExpanded(false, true, false);
+    else if (!m_isShortcutActivationCollapseGraceActive &&
+             !(m_isCommandKeyboardHoldActive && m_isExpanded && m_panel.holdsKeyboard()))
+        setExpanded(false, true, false, keyboard);
 }
 
 void NotchOverlayController::updateHoverPreviewFrame(const std::optional<QRectF> &frame)
@@ -251,7 +353,7 @@ void NotchOverlayController::handleClipboardDragStarted()
     m_dragStartCollapseTask = later(dragStartCollapseDelay, [](NotchOverlayController &self) {
         self.m_dragStartCollapseTask = {};
         if (self.m_isDraggingClipboardItem)
-            self.setExpanded(false, false, false);
+            self.setExpanded(false, false, false, KeyboardReturn::afterDrag);
     });
 }
 
@@ -260,18 +362,22 @@ void NotchOverlayController::handleMouseReleased()
     m_dragStartCollapseTask.cancel();
     m_dragStartCollapseTask = {};
     m_isDraggingClipboardItem = false;
+    // The drop has been made: the keyboard can go back without raising its window
+    // over the drop target during the drag.
+    if (m_isKeyboardReturnAwaitingDragEnd && !m_isExpanded)
+        handKeyboardBack();
     collapseIfPointerOutside(true);
 }
 
 void NotchOverlayController::handleGlobalMouseEvent(const GlobalMouseEvent &event)
 {
-    recordExternalClick(event);
     switch (event.type) {
     case GlobalMouseEvent::Type::leftMouseUp: handleMouseReleased(); break;
     case GlobalMouseEvent::Type::leftMouseDown:
-        // A click elsewhere collapses even during the row-layout grace.
+        // A click elsewhere collapses even during the row-layout grace, and the
+        // keyboard stays with the window the click went to.
         endShortcutActivationCollapseGrace();
-        collapseIfPointerOutside(false);
+        collapseIfPointerOutside(false, KeyboardReturn::whereClickPutIt);
         break;
     default: collapseIfPointerOutside(true);
     }
@@ -295,6 +401,9 @@ void NotchOverlayController::endShortcutActivationCollapseGrace()
     m_shortcutActivationCollapseGraceTask.cancel();
     m_shortcutActivationCollapseGraceTask = {};
     m_isShortcutActivationCollapseGraceActive = false;
+    // Whatever ends the grace early (the pointer on the panel, a click elsewhere, a
+    // fold) ends the keyboard's hold too; the grace's own end does not.
+    m_isCommandKeyboardHoldActive = false;
 }
 
 void NotchOverlayController::suppressHoverExpansionAfterSettingsCollapse()
@@ -341,7 +450,8 @@ void NotchOverlayController::handleActiveSpaceChange()
 {
     m_collapseTask.cancel();
     m_collapseTask = {};
-    setExpanded(false, false, false);
+    // The target may be on the desktop just left: activating it would switch back.
+    setExpanded(false, false, false, KeyboardReturn::nowhere);
 }
 
 // --- paste delivery ----------------------------------------------------------------------
@@ -357,18 +467,6 @@ std::optional<quint64> NotchOverlayController::pasteTarget() const
     return m_lastPasteTarget ? m_lastPasteTarget : m_workspace.activeForeignWindow();
 }
 
-void NotchOverlayController::recordExternalClick(const GlobalMouseEvent &event)
-{
-    if (event.type != GlobalMouseEvent::Type::leftMouseDown)
-        return;
-    const QPointF position = event.position;
-    if (m_hasPanel && m_panel.frame().contains(position))
-        return;
-    if (m_hoverPreviewFrame && grown(*m_hoverPreviewFrame, hoverForgiveness).contains(position))
-        return;
-    m_lastExternalClickLocation = position;
-}
-
 void NotchOverlayController::performPaste()
 {
     m_model.discardPendingPasteBatches();
@@ -379,12 +477,14 @@ void NotchOverlayController::performPaste()
         prepared = m_model.copySelectedItemToPasteboard();
     if (!prepared)
         return;
-    setExpanded(false, true, false);
+    setExpanded(false, true, false, KeyboardReturn::byCaller);
+    // Re-activating the window gives it back its focused field and caret.
     if (const std::optional<quint64> target = pasteTarget())
         m_workspace.activateWindow(*target);
+    else
+        m_panel.resignKey();
     // The sequence is never cancelled: it runs to its end even if the panel reopens.
-    later(pasteClickDelay, [](NotchOverlayController &self) {
-        self.replayExternalClick();
+    later(pasteActivationDelay, [](NotchOverlayController &self) {
         self.later(pasteKeystrokeDelay, [](NotchOverlayController &self) {
             self.postPasteKeystroke();
             self.later(pasteBatchDelay, [](NotchOverlayController &self) { self.runPasteBatches(); });
@@ -407,12 +507,6 @@ void NotchOverlayController::postPasteKeystroke()
     // The keystroke that pastes depends on the window: terminals take another one.
     const std::optional<quint64> target = pasteTarget();
     m_model.postPasteKeystroke(target ? m_workspace.windowClass(*target) : QString());
-}
-
-void NotchOverlayController::replayExternalClick()
-{
-    if (m_lastExternalClickLocation)
-        m_input.clickAt(*m_lastExternalClickLocation);
 }
 
 } // namespace brisklet

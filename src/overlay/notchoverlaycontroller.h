@@ -16,7 +16,6 @@
 namespace brisklet {
 
 class ClipboardPanelModel;
-class InputSynthesizer;
 class OverlayPanel;
 class Workspace;
 
@@ -37,7 +36,11 @@ public:
     static constexpr std::chrono::milliseconds expandAnimation{320};
     static constexpr std::chrono::milliseconds collapseAnimation{220};
 
-    static constexpr std::chrono::milliseconds pasteClickDelay{80};
+    // How long the window manager has to give the keyboard to the window a click
+    // outside the panel went to, before the panel hands it back itself.
+    static constexpr std::chrono::milliseconds outsideClickFocusSettle{200};
+
+    static constexpr std::chrono::milliseconds pasteActivationDelay{80};
     static constexpr std::chrono::milliseconds pasteKeystrokeDelay{35};
     static constexpr std::chrono::milliseconds pasteBatchDelay{85};
 
@@ -47,7 +50,6 @@ public:
         const ScreenInfo &screens;
         PointerMonitor &pointer;
         Workspace &workspace;
-        InputSynthesizer &input;
         Scheduler &scheduler;
     };
     explicit NotchOverlayController(const Services &services, QObject *parent = nullptr);
@@ -59,6 +61,8 @@ public:
     bool isRowLayoutCollapseGraceActive() const { return m_isRowLayoutCollapseGraceActive; }
     bool isDraggingClipboardItem() const { return m_isDraggingClipboardItem; }
     bool requiresPointerExitBeforeHoverExpansion() const { return m_requiresPointerExitBeforeHoverExpansion; }
+    // A command opened the panel and it keeps it open while it has the keyboard.
+    bool isCommandKeyboardHoldActive() const { return m_isCommandKeyboardHoldActive; }
     std::optional<QRectF> hoverPreviewFrame() const { return m_hoverPreviewFrame; }
 
     void showCollapsedPanel();
@@ -78,12 +82,10 @@ public:
     void handleActiveSpaceChange();
     void relayoutExpandedPanel();
 
-    // Paste delivery: the window to paste into, the user's last click outside the
-    // panel, and the timed sequence that pastes the chosen item or items there.
+    // Paste delivery: the window to paste into, and the timed sequence that pastes the
+    // chosen item or items there.
     void rememberPasteTarget();
     std::optional<quint64> pasteTarget() const;
-    void recordExternalClick(const GlobalMouseEvent &event);
-    std::optional<QPointF> lastExternalClickLocation() const { return m_lastExternalClickLocation; }
     Q_INVOKABLE void performPaste();
 
     // The settings page's manual update check; the application sets what it does.
@@ -95,9 +97,29 @@ public:
     }
 
 private:
+    // Where the keyboard goes when the panel folds.
+    enum class KeyboardReturn {
+        toPasteTarget,   // the window that had it before the panel took it
+        whereClickPutIt, // a click in another window: the window manager moves it
+        afterDrag,       // a tile drag: handed back once the drag has ended
+        nowhere,         // a desktop switch: the window manager focuses that desktop's window
+        byCaller,        // the paste activates its target itself
+    };
+    void setExpanded(bool expanded, bool animated, bool preservingSettings, KeyboardReturn keyboard);
+    void collapseIfPointerOutside(bool respectingRowLayoutGrace, KeyboardReturn keyboard);
+    // Gives the keyboard the panel still has to the window that had it before, or to
+    // no window when there is none.
+    void handKeyboardBack();
+    // A fold that left the keyboard to the window manager: if the panel still has it
+    // a moment later, it goes to the `clicked` window, else it is handed back or given up.
+    void settleKeyboardLater(bool handBack, std::optional<quint64> clicked = std::nullopt);
     std::optional<ScreenGeometry> targetScreen() const;
+    std::optional<ScreenGeometry> pointerScreen() const;
+    // Moves the panel, as it is, to `screen` when it is on another one.
+    void moveToScreen(const ScreenGeometry &screen);
+    // The collapsed strips on every screen but the panel's.
+    void placeCollapsedCaps();
     QRectF collapsedNotchRect() const;
-    bool isPointerInsideCollapsedNotch() const;
     bool isPointerOutsideCollapsedHoverZone() const;
     QSizeF currentExpandedSize(const ScreenGeometry &screen) const;
     void beginShortcutActivationCollapseGrace();
@@ -108,7 +130,6 @@ private:
     // A delayed action that does nothing once the controller is gone.
     ScheduledTask later(std::chrono::milliseconds delay, std::function<void(NotchOverlayController &)> action);
     void runPasteBatches();
-    void replayExternalClick();
     // The paste keystroke of the paste target's window.
     void postPasteKeystroke();
 
@@ -117,10 +138,8 @@ private:
     const ScreenInfo &m_screens;
     PointerMonitor &m_pointer;
     Workspace &m_workspace;
-    InputSynthesizer &m_input;
     Scheduler &m_scheduler;
     std::optional<quint64> m_lastPasteTarget;
-    std::optional<QPointF> m_lastExternalClickLocation;
 
     bool m_hasPanel = false;
     bool m_isExpanded = false;
@@ -129,6 +148,8 @@ private:
     bool m_isRowLayoutCollapseGraceActive = false;
     bool m_isDraggingClipboardItem = false;
     bool m_requiresPointerExitBeforeHoverExpansion = false;
+    bool m_isCommandKeyboardHoldActive = false;
+    bool m_isKeyboardReturnAwaitingDragEnd = false;
     std::optional<QRectF> m_hoverPreviewFrame;
 
     ScheduledTask m_collapseTask;
@@ -136,6 +157,7 @@ private:
     ScheduledTask m_hoverExpansionSuppressionTask;
     ScheduledTask m_shortcutActivationCollapseGraceTask;
     ScheduledTask m_rowLayoutCollapseGraceTask;
+    ScheduledTask m_keyboardSettleTask;
 };
 
 } // namespace brisklet

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #pragma once
 
+#include <QList>
 #include <QRectF>
 
 #include <chrono>
@@ -27,8 +28,18 @@ public:
     // Shows the panel above every other window.
     virtual void orderFront() = 0;
     // Gives the panel the keyboard, leaving the window the user was in the one to
-    // return to.
+    // return to; a panel that is not mapped yet takes it once it is, unless its
+    // content has collapsed by then.
     virtual void makeKey() = 0;
+    // Whether the panel has the keyboard now, or has asked for it and is about to get it.
+    virtual bool holdsKeyboard() const = 0;
+    // Gives up the keyboard when there is no window to hand it back to: no window has
+    // it afterwards. Does nothing when the panel does not have it.
+    virtual void resignKey() = 0;
+    // Shows the collapsed strip at each of `frames` (the other screens' notch
+    // rectangles), the pointer entering one being a hover of the panel; an empty list
+    // removes them.
+    virtual void setCollapsedCaps(const QList<QRectF> &frames) = 0;
 };
 
 } // namespace brisklet

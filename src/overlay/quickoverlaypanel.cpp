@@ -2,11 +2,56 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "quickoverlaypanel.h"
 
+#include "platform/keyboardfocus.h"
+
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QQuickItem>
+#include <QRasterWindow>
 #include <QSurfaceFormat>
 
 namespace brisklet {
+
+// The collapsed strip on a screen the panel is not on: the same black cap, there for
+// the pointer to open the panel on that screen. It never takes the keyboard.
+class CollapsedCapWindow final : public QRasterWindow {
+public:
+    explicit CollapsedCapWindow(std::function<void()> hovered) : m_hovered(std::move(hovered))
+    {
+        QSurfaceFormat format = this->format();
+        format.setAlphaBufferSize(8);
+        setFormat(format);
+        setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+                 Qt::WindowDoesNotAcceptFocus);
+        setTitle(QStringLiteral("Brisklet cap"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRect(QPoint(), size()), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Square at the top edge, rounded below, as the panel's own cap.
+        const QRectF area(0, 0, width(), height());
+        QPainterPath cap;
+        cap.addRoundedRect(area, 10, 10);
+        cap.addRect(QRectF(area.topLeft(), QSizeF(area.width(), 10)));
+        painter.fillPath(cap.simplified(), Qt::black);
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
+            m_hovered();
+        return QRasterWindow::event(event);
+    }
+
+private:
+    std::function<void()> m_hovered;
+};
 
 QuickOverlayPanel::QuickOverlayPanel()
 {
@@ -40,6 +85,8 @@ QRectF QuickOverlayPanel::frame() const
 void QuickOverlayPanel::setContentExpanded(bool expanded)
 {
     m_contentExpanded = expanded;
+    if (!expanded)
+        m_isKeyboardRequested = false; // a request not granted yet goes with the page
     if (QQuickItem *root = rootObject())
         root->setProperty("isExpanded", expanded);
 }
@@ -69,9 +116,64 @@ void QuickOverlayPanel::orderFront()
 
 void QuickOverlayPanel::makeKey()
 {
-    // An unmanaged window that asks for the keyboard gets it while the window the
-    // user was in stays the window manager's active one.
-    requestActivate();
+    // An unmanaged window that takes the keyboard gets it while the window the user
+    // was in stays the window manager's active one.
+    m_isKeyboardRequested = true;
+    takeRequestedKeyboard();
+}
+
+void QuickOverlayPanel::takeRequestedKeyboard()
+{
+    // A window that is not mapped yet cannot have the focus: it is taken when the
+    // window is first exposed.
+    if (!m_isKeyboardRequested || !isExposed())
+        return;
+    if (!m_keyboardFocus) {
+        requestActivate();
+        m_isKeyboardRequested = false;
+        return;
+    }
+    if (m_keyboardFocus->focus(winId()))
+        m_isKeyboardRequested = false;
+}
+
+bool QuickOverlayPanel::holdsKeyboard() const
+{
+    if (m_isKeyboardRequested)
+        return true;
+    // The server's answer, not Qt's: Qt learns of a focus change only when its event
+    // comes in.
+    return m_keyboardFocus ? m_keyboardFocus->isFocused(winId()) : isActive();
+}
+
+void QuickOverlayPanel::resignKey()
+{
+    m_isKeyboardRequested = false;
+    if (m_keyboardFocus)
+        m_keyboardFocus->clear(winId());
+}
+
+void QuickOverlayPanel::setCollapsedCaps(const QList<QRectF> &frames)
+{
+    m_caps.resize(size_t(frames.size()));
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        std::unique_ptr<CollapsedCapWindow> &cap = m_caps[size_t(i)];
+        if (!cap)
+            cap = std::make_unique<CollapsedCapWindow>([this] { call(onMouseMoved); });
+        const QRect frame = frames[i].toAlignedRect();
+        if (cap->geometry() != frame)
+            cap->setGeometry(frame);
+        if (!cap->isVisible()) {
+            cap->show();
+            cap->raise();
+        }
+    }
+}
+
+void QuickOverlayPanel::exposeEvent(QExposeEvent *event)
+{
+    QQuickView::exposeEvent(event);
+    takeRequestedKeyboard();
 }
 
 void QuickOverlayPanel::reportCommandModifier(bool held)

@@ -8,10 +8,15 @@
 #include <QVariantAnimation>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QKeyEvent;
 
 namespace brisklet {
+
+class CollapsedCapWindow;
+class KeyboardFocus;
 
 // The panel window: frameless, transparent, unmanaged (override-redirect) and above
 // every other window, so it is on every virtual desktop and in no taskbar. It shows
@@ -32,6 +37,12 @@ public:
     void setFrame(const QRectF &frame, std::optional<std::chrono::milliseconds> animation) override;
     void orderFront() override;
     void makeKey() override;
+    bool holdsKeyboard() const override;
+    void resignKey() override;
+    void setCollapsedCaps(const QList<QRectF> &frames) override;
+    // Where the panel takes and gives up the keyboard (the X server); without it the
+    // panel asks Qt.
+    void setKeyboardFocus(KeyboardFocus *focus) { m_keyboardFocus = focus; }
 
     std::function<void()> onMouseEntered;
     std::function<void()> onMouseMoved;
@@ -46,6 +57,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void exposeEvent(QExposeEvent *event) override;
 
 private:
     static void call(const std::function<void()> &callback)
@@ -54,10 +66,15 @@ private:
             callback();
     }
     void reportCommandModifier(bool held);
+    // Takes the keyboard asked for by makeKey() once the window can have it.
+    void takeRequestedKeyboard();
 
     QVariantAnimation m_animation;
     bool m_commandHeld = false;
     bool m_contentExpanded = false;
+    KeyboardFocus *m_keyboardFocus = nullptr;
+    bool m_isKeyboardRequested = false;
+    std::vector<std::unique_ptr<CollapsedCapWindow>> m_caps;
 };
 
 } // namespace brisklet

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QKeyCombination>
-#include <QPointF>
 
 namespace brisklet {
 
@@ -19,9 +18,6 @@ public:
     // Ctrl+Shift+V, Shift+Insert...); does nothing when synthetic input is not possible
     // or the key has no symbol here.
     virtual void postPasteKeystroke(QKeyCombination chord) = 0;
-    // A left click (press and release) at a desktop position in device-independent
-    // pixels; does nothing when synthetic input is not possible.
-    virtual void clickAt(QPointF position) = 0;
 };
 
 // Whether this process may post synthetic input, and where the user learns to allow it.

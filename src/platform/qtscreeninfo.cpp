@@ -31,4 +31,12 @@ std::optional<ScreenGeometry> QtScreenInfo::primaryScreen() const
     return screens.isEmpty() ? std::nullopt : geometryOf(screens.first());
 }
 
+QList<ScreenGeometry> QtScreenInfo::screens() const
+{
+    QList<ScreenGeometry> all;
+    for (const QScreen *screen : QGuiApplication::screens())
+        all.append(*geometryOf(screen));
+    return all;
+}
+
 } // namespace brisklet

@@ -11,6 +11,7 @@ class QtScreenInfo final : public ScreenInfo {
 public:
     std::optional<ScreenGeometry> screenAt(QPointF point) const override;
     std::optional<ScreenGeometry> primaryScreen() const override;
+    QList<ScreenGeometry> screens() const override;
 };
 
 } // namespace brisklet

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 
@@ -31,6 +32,8 @@ public:
     virtual std::optional<ScreenGeometry> screenAt(QPointF point) const = 0;
     // The primary screen, else any; nullopt when there is none.
     virtual std::optional<ScreenGeometry> primaryScreen() const = 0;
+    // Every screen (monitor) of the desktop; empty when there is none.
+    virtual QList<ScreenGeometry> screens() const = 0;
 };
 
 } // namespace brisklet

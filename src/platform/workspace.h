@@ -35,6 +35,9 @@ public:
     // Gives that window the keyboard focus again (for a paste); a window that is gone
     // is ignored.
     virtual void activateWindow(quint64 window) = 0;
+    // The window under the pointer (the topmost one, its frame included), unless it is
+    // one of Brisklet's own; nullopt over the bare desktop or when it cannot be told.
+    virtual std::optional<quint64> windowUnderPointer() const = 0;
 
     using ActivationHandler = std::function<void(const std::optional<QString> &applicationId)>;
     // Calls `handler` on the main thread with the application id whenever another

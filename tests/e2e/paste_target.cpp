@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 // Test helper: a window with one focused text field that prints its text on every
 // change ("text: ..."), so a test can see what a paste typed into it. Dropped file
-// lists are printed too ("uris: ..."); the window sits at 300,500, 400x40.
+// lists are printed too ("uris: ..."); the window sits at 300,500, 400x40, titled
+// "paste target", unless the arguments name another title and place: TITLE X Y.
 #include <QApplication>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -49,13 +50,15 @@ protected:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    const bool placed = arguments.size() >= 4;
     Field field;
-    field.setWindowTitle(QStringLiteral("paste target"));
+    field.setWindowTitle(placed ? arguments[1] : QStringLiteral("paste target"));
     QObject::connect(&field, &QLineEdit::textChanged, [](const QString &text) {
         std::printf("text: %s\n", qPrintable(text));
         std::fflush(stdout);
     });
-    field.setGeometry(300, 500, 400, 40);
+    field.setGeometry(placed ? arguments[2].toInt() : 300, placed ? arguments[3].toInt() : 500, 400, 40);
     field.show();
     field.activateWindow();
     field.setFocus();

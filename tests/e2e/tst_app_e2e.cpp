@@ -216,10 +216,14 @@ void TestAppEndToEnd::showCommandHoldsThePanelOpen()
 {
     QCOMPARE(brisklet({"--show"}), 0); // handed to the running Brisklet
     QVERIFY(waitForPanel(expanded));
-    // The command's grace (3.5 s): no pointer event collapses it, and it stays open.
-    QVERIFY(!QTest::qWaitFor([&] { return panelGeometry() != expanded; }, 2500));
+    // Opened from the keyboard, it stays open while it has the keyboard: past the
+    // command's grace (3.5 s), whatever the pointer does elsewhere.
     xdotool({"mousemove_relative", "--", "5", "5"}); // a real move the global monitor sees
-    QVERIFY(waitForPanel(collapsed, 4000));
+    QVERIFY(!QTest::qWaitFor([&] { return panelGeometry() != expanded; }, 4000));
+    xdotool({"mousemove_relative", "--", "5", "5"});
+    QVERIFY(!QTest::qWaitFor([&] { return panelGeometry() != expanded; }, 300));
+    xdotool({"key", "Escape"});
+    QVERIFY(waitForPanel(collapsed));
 }
 
 void TestAppEndToEnd::returnPastesIntoTheFocusedField()

@@ -26,7 +26,6 @@ class TestX11InputEndToEnd : public QObject {
     Q_OBJECT
 
 private slots:
-    void clickLandsWhereAskedOnAScaledDesktop();
     void pointerPositionIsInIndependentPixels();
     void permissionIsAskedAnew();
     void eventReadDuringAReplyIsHandled();
@@ -40,14 +39,6 @@ private:
         return match.hasMatch() ? QPoint(match.captured(1).toInt(), match.captured(2).toInt()) : QPoint(-1, -1);
     }
 };
-
-void TestX11InputEndToEnd::clickLandsWhereAskedOnAScaledDesktop()
-{
-    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
-    x11::X11InputSynthesizer input;
-    input.clickAt(QPointF(600, 350));
-    QVERIFY(QTest::qWaitFor([&] { return pointerInDevicePixels() == QPoint(1200, 700); }, 5000));
-}
 
 void TestX11InputEndToEnd::pointerPositionIsInIndependentPixels()
 {

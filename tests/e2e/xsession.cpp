@@ -11,13 +11,14 @@
 
 namespace brisklet::test {
 
-XSession::XSession(bool compositing, const QStringList &serverArguments)
+XSession::XSession(const XSessionOptions &options)
 {
     m_server = std::make_unique<QProcess>();
     // -displayfd picks a free display number and writes it to our pipe.
+    const QString screen = QStringLiteral("%1x%2x24").arg(options.screenSize.width()).arg(options.screenSize.height());
     m_server->start(QStringLiteral("Xvfb"),
-                    QStringList{"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"} +
-                        serverArguments);
+                    QStringList{"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"} +
+                        options.serverArguments);
     if (!m_server->waitForStarted(5000))
         return;
     QByteArray number;
@@ -29,19 +30,55 @@ XSession::XSession(bool compositing, const QStringList &serverArguments)
     if (!number.contains('\n'))
         return;
     m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-    start(QStringLiteral("openbox"), {"--sm-disable"});
-    if (compositing)
+    // Monitors first: programs read them when they start.
+    for (qsizetype i = 0; i < options.monitors.size(); ++i) {
+        const QRect &m = options.monitors[i];
+        // name w/mmw x h/mmh +x+y, at 96 dpi; the first one keeps the screen's output.
+        const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                     .arg(m.width())
+                                     .arg(m.width() * 254 / 960)
+                                     .arg(m.height())
+                                     .arg(m.height() * 254 / 960)
+                                     .arg(m.x())
+                                     .arg(m.y());
+        if (run(QStringLiteral("xrandr"), {"--setmonitor", QStringLiteral("monitor%1").arg(i), geometry,
+                                           i == 0 ? QStringLiteral("screen") : QStringLiteral("none")}) != 0) {
+            m_display.clear();
+            return;
+        }
+    }
+    if (!startWindowManager(options))
+        m_display.clear();
+}
+
+bool XSession::startWindowManager(const XSessionOptions &options)
+{
+    QProcessEnvironment env = environment();
+    if (options.windowManager != WindowManager::openbox) {
+        // xfwm4 reads its settings over the session bus (xfconf); mutter wants one too.
+        QProcess &bus = start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+        if (!bus.waitForReadyRead(5000))
+            return false;
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(bus.readLine()).trimmed());
+        env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")); // no accessibility bus to start
+    }
+    switch (options.windowManager) {
+    case WindowManager::openbox: start(QStringLiteral("openbox"), {"--sm-disable"}, env); break;
+    case WindowManager::xfwm4: start(QStringLiteral("xfwm4"), {"--compositor=off", "--sm-client-disable"}, env); break;
+    case WindowManager::mutter: start(QStringLiteral("mutter"), {"--x11", "--replace", "--sm-disable"}, env); break;
+    }
+    if (options.compositing && options.windowManager != WindowManager::mutter)
         start(QStringLiteral("xcompmgr"), {});
-    // The window manager is up once it owns its selection.
-    const QString wmSelection = QStringLiteral("WM_S0");
-    for (QDeadlineTimer wmDeadline(5000); !wmDeadline.hasExpired(); QThread::msleep(20)) {
+    // The window manager is up once it announces itself on the root window.
+    for (QDeadlineTimer wmDeadline(15000); !wmDeadline.hasExpired(); QThread::msleep(20)) {
         QProcess probe;
         probe.setProcessEnvironment(environment());
         probe.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
         probe.waitForFinished(2000);
         if (probe.readAllStandardOutput().contains("window id"))
-            break;
+            return true;
     }
+    return false;
 }
 
 XSession::~XSession()

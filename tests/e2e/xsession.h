@@ -4,6 +4,8 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -13,12 +15,33 @@
 
 namespace brisklet::test {
 
+// The window managers a session can run: openbox, Xfce's xfwm4 and GNOME's mutter
+// (an X11 window and compositing manager). The last two get a private session bus.
+enum class WindowManager { openbox, xfwm4, mutter };
+
+struct XSessionOptions {
+    bool compositing = false;    // a compositing manager (mutter is its own)
+    QStringList serverArguments; // to Xvfb, e.g. {"-extension", "XTEST"} for a server without XTEST
+    WindowManager windowManager = WindowManager::openbox;
+    QSize screenSize{1920, 1080};
+    // Monitors the screen is split into (xrandr --setmonitor), left to right; none: one.
+    QList<QRect> monitors;
+};
+
 // A private X display (Xvfb) with a window manager, and the processes a test starts
 // on it; everything is stopped when the session goes.
 class XSession {
 public:
-    // `serverArguments` go to Xvfb, e.g. {"-extension", "XTEST"} for a server without XTEST.
-    explicit XSession(bool compositing = false, const QStringList &serverArguments = {});
+    explicit XSession(bool compositing = false, const QStringList &serverArguments = {})
+        : XSession([&] {
+            XSessionOptions options;
+            options.compositing = compositing;
+            options.serverArguments = serverArguments;
+            return options;
+        }())
+    {
+    }
+    explicit XSession(const XSessionOptions &options);
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
@@ -43,6 +66,8 @@ public:
     QString activeWindowClass();
 
 private:
+    bool startWindowManager(const XSessionOptions &options);
+
     std::unique_ptr<QProcess> m_server;
     std::vector<std::unique_ptr<QProcess>> m_processes;
     QString m_display;

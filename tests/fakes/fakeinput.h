@@ -15,10 +15,6 @@ public:
     {
         events.append(QKeySequence(chord).toString(QKeySequence::PortableText));
     }
-    void clickAt(QPointF position) override
-    {
-        events.append(QStringLiteral("click %1,%2").arg(position.x()).arg(position.y()));
-    }
     int pasteKeystrokes() const { return int(events.count("Ctrl+V")); }
     QStringList events;
 };

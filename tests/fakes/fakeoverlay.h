@@ -29,23 +29,50 @@ public:
         moves.append({frame, animation});
     }
     void orderFront() override { ++orderedFront; }
-    void makeKey() override { ++madeKey; }
+    void makeKey() override
+    {
+        ++madeKey;
+        hasKeyboard = true;
+    }
+    bool holdsKeyboard() const override { return hasKeyboard; }
+    void resignKey() override
+    {
+        if (hasKeyboard)
+            ++resigned;
+        hasKeyboard = false;
+    }
+    void setCollapsedCaps(const QList<QRectF> &frames) override { caps = frames; }
 
     bool contentExpanded = false;
     QRectF frameWhenContentChanged; // the frame the panel had been given when its content changed
     QList<Move> moves;
     int orderedFront = 0;
     int madeKey = 0;
+    bool hasKeyboard = false; // the test takes it away as another window would
+    int resigned = 0;
+    QList<QRectF> caps;
 
 private:
     QRectF m_frame;
 };
 
+// The primary screen, and any more the test adds beside it.
 class FakeScreenInfo final : public ScreenInfo {
 public:
-    std::optional<ScreenGeometry> screenAt(QPointF) const override { return screen; }
+    std::optional<ScreenGeometry> screenAt(QPointF point) const override
+    {
+        for (const ScreenGeometry &other : more)
+            if (other.frame.contains(point))
+                return other;
+        return screen;
+    }
     std::optional<ScreenGeometry> primaryScreen() const override { return screen; }
+    QList<ScreenGeometry> screens() const override
+    {
+        return screen ? QList<ScreenGeometry>{*screen} + more : QList<ScreenGeometry>{};
+    }
     std::optional<ScreenGeometry> screen = ScreenGeometry{QRectF(0, 0, 1920, 1080), {}, {}};
+    QList<ScreenGeometry> more;
 };
 
 // The pointer where the test puts it; the test also plays other applications' events.

@@ -29,7 +29,13 @@ public:
     }
     bool isObserved() const { return bool(m_handler); }
     std::optional<quint64> activeForeignWindow() const override { return activeWindow; }
-    void activateWindow(quint64 window) override { activated.append(window); }
+    std::optional<quint64> windowUnderPointer() const override { return pointerWindow; }
+    void activateWindow(quint64 window) override
+    {
+        activated.append(window);
+        if (onActivate)
+            onActivate(window);
+    }
     QString windowClass(quint64 window) const override { return windowClasses.value(window); }
 
     std::optional<QString> frontmost;
@@ -37,6 +43,8 @@ public:
     std::optional<quint64> activeWindow;
     QList<quint64> activated;
     QHash<quint64, QString> windowClasses;
+    std::function<void(quint64)> onActivate; // what the window manager does then
+    std::optional<quint64> pointerWindow;    // the window a click lands in
 
 private:
     ActivationHandler m_handler;

@@ -12,6 +12,7 @@ namespace brisklet::test {
 
 // The overlay controller over a real model, with a fake panel, pointer and screen
 // (1920 x 1080: the notch is (866, 0, 188, 34), the expanded strip (436, 0, 1048, 144)).
+// Activating another window takes the keyboard from the panel, as on a real display.
 struct OverlayHarness : Harness {
     FakeOverlayPanel panel;
     FakeScreenInfo screens;
@@ -22,7 +23,8 @@ struct OverlayHarness : Harness {
     {
         start();
         controller = std::make_unique<NotchOverlayController>(
-            NotchOverlayController::Services{*model, panel, screens, pointer, workspace, input, scheduler});
+            NotchOverlayController::Services{*model, panel, screens, pointer, workspace, scheduler});
+        workspace.onActivate = [this](quint64) { panel.hasKeyboard = false; };
         controller->showCollapsedPanel();
         scheduler.advance(std::chrono::milliseconds(0));
         return *controller;

@@ -38,10 +38,20 @@ private slots:
     void dragCollapsesAfter16ms();
     void desktopSwitchCollapsesWithoutAnimation();
     void settingsCommandWhileExpandedDoesNotReexpand();
-    void pasteReactivatesTargetReplaysClickThenPastes();
+    void pasteReactivatesTargetThenPastesWithoutAClick();
     void pasteKeystrokeFollowsTheTargetWindow_data();
     void pasteKeystrokeFollowsTheTargetWindow();
     void pasteWithoutClickOrSelection();
+    void everyFoldHandsTheKeyboardBack_data();
+    void everyFoldHandsTheKeyboardBack();
+    void foldByAClickLeavesTheKeyboardWhereTheClickPutIt_data();
+    void foldByAClickLeavesTheKeyboardWhereTheClickPutIt();
+    void keyboardGoesNowhereWithoutAWindowToReturnTo();
+    void desktopSwitchLeavesTheKeyboardToTheNewDesktop();
+    void dragHandsTheKeyboardBackOnceDropped();
+    void commandOpenedPanelStaysOpenWhileItHasTheKeyboard_data();
+    void commandOpenedPanelStaysOpenWhileItHasTheKeyboard();
+    void panelOpensOnThePointersScreen();
     void multiPasteDeliversQueuedBatchLater();
     void noScreenChangesNothing();
     void teardownStopsEverything();
@@ -60,6 +70,7 @@ void TestOverlayController::hoverExpandsOnlyInsideTheNotch()
     QCOMPARE(h.panel.frame(), QRectF(436, 0, 1048, 144));
     QCOMPARE(h.panel.moves.last().animation, std::optional(320ms));
     QCOMPARE(h.panel.madeKey, 1);
+    QVERIFY(h.panel.caps.isEmpty()); // one screen: no strip elsewhere
     // The page is made knowing the size it grows to; the collapsing panel drops it first.
     QCOMPARE(h.panel.frameWhenContentChanged, QRectF(436, 0, 1048, 144));
     controller.setExpanded(false, true, false);
@@ -133,6 +144,7 @@ void TestOverlayController::commandGraceHoldsThenEnds()
     controller.showPanelFromCommand();
     QVERIFY(controller.isExpanded());
     QVERIFY(controller.isShortcutActivationCollapseGraceActive());
+    h.panel.hasKeyboard = false; // another window took the keyboard: only the grace holds
     h.moveElsewhere(farAway);
     h.scheduler.advance(3000ms);
     QVERIFY(controller.isExpanded());
@@ -262,31 +274,28 @@ void TestOverlayController::settingsCommandWhileExpandedDoesNotReexpand()
     QCOMPARE(h.panel.frame().height(), 144.0);
 }
 
-void TestOverlayController::pasteReactivatesTargetReplaysClickThenPastes()
+void TestOverlayController::pasteReactivatesTargetThenPastesWithoutAClick()
 {
     OverlayHarness h;
     h.workspace.activeWindow = 0x2a;
     h.copy({.text = "to paste"});
     auto &controller = h.startOverlay();
     h.moveElsewhere(QPointF(300, 500), GlobalMouseEvent::Type::leftMouseDown); // the user's click
-    h.moveElsewhere(QPointF(900, 20), GlobalMouseEvent::Type::leftMouseDown);  // on the panel: not kept
-    QCOMPARE(controller.lastExternalClickLocation(), QPointF(300, 500));
+    h.moveElsewhere(QPointF(300, 500), GlobalMouseEvent::Type::leftMouseUp);
     h.expandByHover();
     h.workspace.activeWindow.reset(); // the panel has the keyboard now
     controller.performPaste();
     QVERIFY(!controller.isExpanded());
     QCOMPARE(h.panel.moves.last().animation, std::optional(220ms));
-    QCOMPARE(h.workspace.activated, QList<quint64>{0x2a});
+    QCOMPARE(h.workspace.activated, QList<quint64>{0x2a}); // once: the fold leaves it to the paste
     QCOMPARE(h.pasteboard.writes.size(), 1);
-    QVERIFY(h.input.events.isEmpty());
-    h.scheduler.advance(79ms);
+    h.scheduler.advance(114ms);
     QVERIFY(h.input.events.isEmpty());
     h.scheduler.advance(1ms);
-    QCOMPARE(h.input.events, QStringList{"click 300,500"});
-    h.scheduler.advance(35ms);
-    QCOMPARE(h.input.events, (QStringList{"click 300,500", "Ctrl+V"}));
+    // The window's own focused field takes the paste: no click is replayed into it.
+    QCOMPARE(h.input.events, QStringList{"Ctrl+V"});
     h.scheduler.advance(1000ms);
-    QCOMPARE(h.input.events.size(), 2);
+    QCOMPARE(h.input.events, QStringList{"Ctrl+V"});
     QCOMPARE(h.items().size(), 1); // our own write is not captured again
 }
 
@@ -353,6 +362,243 @@ void TestOverlayController::pasteWithoutClickOrSelection()
     controller.performPaste();
     h.scheduler.advance(200ms);
     QCOMPARE(h.input.events, QStringList{"Ctrl+V"});
+}
+
+void TestOverlayController::everyFoldHandsTheKeyboardBack_data()
+{
+    QTest::addColumn<QString>("fold");
+    for (const char *fold : {"pointer leaves", "pointer moves elsewhere", "Escape", "Escape after a command",
+                             "settings page folds", "update check", "paste"})
+        QTest::newRow(fold) << fold;
+}
+
+void TestOverlayController::everyFoldHandsTheKeyboardBack()
+{
+    QFETCH(QString, fold);
+    OverlayHarness h;
+    h.workspace.activeWindow = 0x2a;
+    h.copy({.text = "to paste"});
+    auto &controller = h.startOverlay();
+    if (fold == "Escape after a command") {
+        h.pointer.position = farAway;
+        controller.showPanelFromCommand();
+    } else {
+        h.expandByHover();
+    }
+    QVERIFY(h.panel.hasKeyboard);
+    h.workspace.activeWindow.reset(); // the unmanaged panel has it: no window is active
+    if (fold == "settings page folds") {
+        h.model->setShowingSettings(true);
+        h.scheduler.advance(0ms);
+    }
+    QVERIFY(h.workspace.activated.isEmpty());
+
+    if (fold == "pointer leaves" || fold == "settings page folds") {
+        h.pointer.position = farAway;
+        controller.scheduleCollapse();
+        h.scheduler.advance(140ms);
+    } else if (fold == "pointer moves elsewhere") {
+        h.moveElsewhere(farAway);
+    } else if (fold.startsWith("Escape")) {
+        controller.setExpanded(false, true, false);
+    } else if (fold == "update check") {
+        controller.setExpanded(false, false, false);
+    } else if (fold == "paste") {
+        controller.performPaste();
+    }
+    QVERIFY(!controller.isExpanded());
+    QCOMPARE(h.workspace.activated, QList<quint64>{0x2a});
+    QVERIFY(!h.panel.hasKeyboard);
+    h.scheduler.advance(1000ms);
+    QCOMPARE(h.workspace.activated, QList<quint64>{0x2a}); // once
+    QCOMPARE(h.panel.resigned, 0);
+
+    // A panel that lost the keyboard to another window takes nothing from that window.
+    h.workspace.activated.clear();
+    h.moveElsewhere(farAway); // seen away from the strip: hover may open it again
+    h.expandByHover();
+    h.panel.hasKeyboard = false;
+    controller.setExpanded(false, true, false);
+    h.scheduler.advance(1000ms);
+    QVERIFY(h.workspace.activated.isEmpty());
+}
+
+void TestOverlayController::foldByAClickLeavesTheKeyboardWhereTheClickPutIt_data()
+{
+    QTest::addColumn<QString>("clicked");
+    QTest::newRow("another window") << "another window";
+    QTest::newRow("the window the keyboard came from") << "paste target";
+    QTest::newRow("the bare desktop") << "desktop";
+}
+
+void TestOverlayController::foldByAClickLeavesTheKeyboardWhereTheClickPutIt()
+{
+    QFETCH(QString, clicked);
+    OverlayHarness h;
+    h.workspace.activeWindow = 0x2a;
+    auto &controller = h.startOverlay();
+    h.expandByHover();
+    h.workspace.activeWindow.reset();
+    if (clicked == "paste target")
+        h.workspace.pointerWindow = 0x2a;
+    else if (clicked == "another window")
+        h.workspace.pointerWindow = 0x3b;
+    h.moveElsewhere(QPointF(300, 700), GlobalMouseEvent::Type::leftMouseDown);
+    QVERIFY(!controller.isExpanded());
+    if (clicked != "desktop") {
+        // Where the click went, also when the window manager leaves it with the panel.
+        QCOMPARE(h.workspace.activated, QList<quint64>{*h.workspace.pointerWindow});
+        h.scheduler.advance(1000ms);
+        QCOMPARE(h.workspace.activated.size(), 1);
+        QVERIFY(!h.panel.hasKeyboard);
+        return;
+    }
+    QVERIFY(h.workspace.activated.isEmpty());
+    h.scheduler.advance(199ms);
+    QVERIFY(h.workspace.activated.isEmpty());
+    h.scheduler.advance(1ms);
+    // A click on the bare desktop gave the keyboard to no window: it goes back to the
+    // window that had it.
+    QCOMPARE(h.workspace.activated, QList<quint64>{0x2a});
+    QVERIFY(!h.panel.hasKeyboard);
+
+    // A window manager that moved the keyboard to the clicked window already is left alone.
+    h.workspace.activated.clear();
+    h.moveElsewhere(farAway);
+    h.expandByHover();
+    h.workspace.pointerWindow = 0x3b;
+    h.panel.hasKeyboard = false;
+    h.moveElsewhere(QPointF(300, 700), GlobalMouseEvent::Type::leftMouseDown);
+    h.scheduler.advance(1000ms);
+    QVERIFY(h.workspace.activated.isEmpty());
+}
+
+void TestOverlayController::keyboardGoesNowhereWithoutAWindowToReturnTo()
+{
+    OverlayHarness h; // no window was ever active
+    auto &controller = h.startOverlay();
+    h.expandByHover();
+    controller.setExpanded(false, true, false);
+    QVERIFY(h.workspace.activated.isEmpty());
+    QCOMPARE(h.panel.resigned, 1);
+    QVERIFY(!h.panel.hasKeyboard);
+}
+
+void TestOverlayController::desktopSwitchLeavesTheKeyboardToTheNewDesktop()
+{
+    OverlayHarness h;
+    h.workspace.activeWindow = 0x2a;
+    auto &controller = h.startOverlay();
+    h.expandByHover();
+    h.workspace.switchDesktop();
+    h.scheduler.advance(0ms);
+    QVERIFY(!controller.isExpanded());
+    // Activating the window of the desktop left behind would switch back to it.
+    h.scheduler.advance(1000ms);
+    QVERIFY(h.workspace.activated.isEmpty());
+    QCOMPARE(h.panel.resigned, 1); // nothing on the new desktop took it
+}
+
+void TestOverlayController::dragHandsTheKeyboardBackOnceDropped()
+{
+    OverlayHarness h;
+    h.workspace.activeWindow = 0x2a;
+    auto &controller = h.startOverlay();
+    h.expandByHover();
+    controller.handleClipboardDragStarted();
+    h.scheduler.advance(16ms);
+    QVERIFY(!controller.isExpanded());
+    // Not during the drag: the activated window would rise over the drop target.
+    QVERIFY(h.workspace.activated.isEmpty());
+    h.moveElsewhere(QPointF(300, 700), GlobalMouseEvent::Type::leftMouseDragged);
+    QVERIFY(h.workspace.activated.isEmpty());
+    h.moveElsewhere(QPointF(300, 700), GlobalMouseEvent::Type::leftMouseUp);
+    QCOMPARE(h.workspace.activated, QList<quint64>{0x2a});
+}
+
+void TestOverlayController::commandOpenedPanelStaysOpenWhileItHasTheKeyboard_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("folds");
+    QTest::newRow("arrow keys only") << "" << false;
+    QTest::newRow("Escape") << "Escape" << true;
+    QTest::newRow("paste") << "paste" << true;
+    QTest::newRow("click outside") << "click outside" << true;
+    QTest::newRow("pointer enters and leaves") << "pointer enters and leaves" << true;
+    QTest::newRow("keyboard lost to another window") << "keyboard lost" << true;
+}
+
+void TestOverlayController::commandOpenedPanelStaysOpenWhileItHasTheKeyboard()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, folds);
+    OverlayHarness h;
+    h.workspace.activeWindow = 0x2a;
+    h.copy({.text = "first"});
+    h.copy({.text = "second"});
+    auto &controller = h.startOverlay();
+    h.pointer.position = farAway;
+    controller.showPanelFromCommand();
+    QVERIFY(controller.isCommandKeyboardHoldActive());
+    h.model->moveSelection(1); // Right, Right...
+    h.scheduler.advance(3500ms);
+    h.moveElsewhere(QPointF(900, 700)); // the pointer moves on, far from the panel
+    h.scheduler.advance(10s);
+    QVERIFY(controller.isExpanded());
+    QVERIFY(h.workspace.activated.isEmpty());
+
+    if (end == "Escape") {
+        controller.setExpanded(false, true, false);
+    } else if (end == "paste") {
+        controller.performPaste();
+    } else if (end == "click outside") {
+        h.moveElsewhere(farAway, GlobalMouseEvent::Type::leftMouseDown);
+    } else if (end == "pointer enters and leaves") {
+        h.hoverAt(QPointF(960, 100)); // over the strip
+        QVERIFY(controller.isExpanded());
+        h.pointer.position = farAway;
+        controller.scheduleCollapse();
+        h.scheduler.advance(140ms);
+    } else if (end == "keyboard lost") {
+        h.panel.hasKeyboard = false;
+        h.moveElsewhere(farAway);
+    }
+    QCOMPARE(controller.isExpanded(), !folds);
+}
+
+void TestOverlayController::panelOpensOnThePointersScreen()
+{
+    OverlayHarness h;
+    h.screens.more = {ScreenGeometry{QRectF(1920, 0, 1920, 1080), {}, {}}};
+    h.workspace.activeWindow = 0x2a;
+    auto &controller = h.startOverlay();
+    // The collapsed strip waits at the top centre of both screens.
+    QCOMPARE(h.panel.frame(), QRectF(866, 0, 188, 34));
+    QCOMPARE(h.panel.caps, QList<QRectF>{QRectF(2786, 0, 188, 34)});
+
+    h.hoverAt(QPointF(2700, 5)); // along the second screen's top edge
+    QVERIFY(!controller.isExpanded());
+    h.hoverAt(QPointF(2880, 10)); // on its strip
+    QVERIFY(controller.isExpanded());
+    QCOMPARE(h.panel.frame(), QRectF(2356, 0, 1048, 144));
+    QCOMPARE(h.panel.caps, QList<QRectF>{QRectF(866, 0, 188, 34)});
+    QVERIFY(h.panel.hasKeyboard);
+
+    // It folds where it is and hands the keyboard back there too.
+    h.moveElsewhere(QPointF(2880, 700));
+    QVERIFY(!controller.isExpanded());
+    QCOMPARE(h.panel.frame(), QRectF(2786, 0, 188, 34));
+    QCOMPARE(h.workspace.activated, QList<quint64>{0x2a});
+
+    // A command opens it on the screen that holds the pointer.
+    h.pointer.position = farAway;
+    controller.showPanelFromCommand();
+    QCOMPARE(h.panel.frame(), QRectF(436, 0, 1048, 144));
+    QCOMPARE(h.panel.caps, QList<QRectF>{QRectF(2786, 0, 188, 34)});
+    h.pointer.position = QPointF(2880, 700);
+    controller.showSettingsFromCommand(); // already open: it follows the pointer
+    h.scheduler.advance(0ms);
+    QCOMPARE(h.panel.frame(), QRectF(2356, 0, 1048, 680));
 }
 
 void TestOverlayController::multiPasteDeliversQueuedBatchLater()

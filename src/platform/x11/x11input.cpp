@@ -73,18 +73,6 @@ void X11InputSynthesizer::postPasteKeystroke(QKeyCombination chord)
     XFlush(display);
 }
 
-void X11InputSynthesizer::clickAt(QPointF position)
-{
-    ::Display *display = m_display->handle;
-    if (!hasXTest(display))
-        return;
-    const QPoint device = toDevicePixels(position);
-    XTestFakeMotionEvent(display, -1, device.x(), device.y(), CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
-}
-
 X11InputPermission::X11InputPermission() : m_display(std::make_unique<XlibDisplay>()) {}
 
 X11InputPermission::~X11InputPermission() = default;

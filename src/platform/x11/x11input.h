@@ -17,7 +17,6 @@ public:
     X11InputSynthesizer();
     ~X11InputSynthesizer() override;
     void postPasteKeystroke(QKeyCombination chord) override;
-    void clickAt(QPointF position) override;
 
 private:
     std::unique_ptr<XlibDisplay> m_display;

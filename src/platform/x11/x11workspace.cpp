@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "x11workspace.h"
 
+#include "platform/x11/serverclock.h"
 #include "platform/x11/xcbsupport.h"
 
 #include <QSocketNotifier>
@@ -10,7 +11,12 @@
 
 namespace brisklet::x11 {
 
-X11Workspace::X11Workspace() : m_connectionOwner(std::make_unique<XcbConnection>()), m_connection(*m_connectionOwner) {}
+X11Workspace::X11Workspace()
+    : m_connectionOwner(std::make_unique<XcbConnection>())
+    , m_connection(*m_connectionOwner)
+    , m_clock(std::make_unique<ServerClock>())
+{
+}
 
 X11Workspace::~X11Workspace() = default;
 
@@ -109,9 +115,14 @@ std::optional<quint64> X11Workspace::activeForeignWindow() const
     const xcb_window_t window = activeWindow();
     if (window == XCB_NONE)
         return std::nullopt;
-    if (processId(window) == quint32(::getpid()))
+    if (isOwnWindow(window))
         return std::nullopt; // one of ours is never a paste target
     return window;
+}
+
+bool X11Workspace::isOwnWindow(std::uint32_t window) const
+{
+    return processId(window) == quint32(::getpid());
 }
 
 void X11Workspace::activateWindow(quint64 window)
@@ -119,17 +130,23 @@ void X11Workspace::activateWindow(quint64 window)
     if (!m_connection.isValid())
         return;
     xcb_connection_t *c = m_connection.get();
-    // Source indication 2: a pager-like request the window manager honours at once.
+    // Stamped with the server's present time: window managers that prevent focus
+    // stealing refuse a request without a current timestamp, and the server drops a
+    // focus change stamped before the last one.
+    const xcb_timestamp_t time = m_clock->now();
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = xcb_window_t(window);
     event.type = m_connection.atom("_NET_ACTIVE_WINDOW");
-    event.data.data32[0] = 2;
-    event.data.data32[1] = XCB_CURRENT_TIME;
+    event.data.data32[0] = 2; // as a pager would: the user asked for it
+    event.data.data32[1] = time;
     xcb_send_event(c, 0, m_connection.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&event));
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(window), XCB_CURRENT_TIME);
+    // The window managers tried (openbox, xfwm4, mutter) move the focus for the message
+    // alone only some of the time while an unmanaged window has it, as they count the
+    // window still focused; the focus is set as well, with the same stamp.
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(window), time);
     xcb_flush(c);
 }
 
@@ -148,6 +165,44 @@ std::optional<qint64> X11Workspace::frontmostProcessId() const
     if (const std::optional<quint32> pid = processId(activeWindow()))
         return qint64(*pid);
     return std::nullopt;
+}
+
+std::optional<quint64> X11Workspace::windowUnderPointer() const
+{
+    if (!m_connection.isValid())
+        return std::nullopt;
+    xcb_connection_t *c = m_connection.get();
+    XcbPointer<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, m_connection.root()), nullptr));
+    std::optional<quint64> found;
+    if (pointer && pointer->child != XCB_NONE) {
+        // The root's child is the frame a reparenting window manager made; the client
+        // in it is the window with WM_STATE, the frame itself or one of its children.
+        QList<xcb_window_t> level{pointer->child};
+        const xcb_atom_t wmState = m_connection.atom("WM_STATE");
+        for (int depth = 0; depth < 3 && !found && !level.isEmpty(); ++depth) {
+            QList<xcb_window_t> next;
+            for (xcb_window_t window : level) {
+                xcb_atom_t type = XCB_NONE;
+                m_connection.property(window, wmState, &type);
+                if (type != XCB_NONE) {
+                    found = window;
+                    break;
+                }
+                XcbPointer<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+                if (tree) {
+                    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+                    next += QList<xcb_window_t>(children, children + xcb_query_tree_children_length(tree.get()));
+                }
+            }
+            level = next;
+        }
+    }
+    if (m_drain)
+        m_drain->schedule(); // the reply waits may have queued property events
+    if (found && isOwnWindow(xcb_window_t(*found)))
+        return std::nullopt;
+    return found;
 }
 
 std::optional<QString> X11Workspace::frontmostApplicationId() const

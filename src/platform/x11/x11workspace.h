@@ -12,6 +12,7 @@ class QSocketNotifier;
 namespace brisklet::x11 {
 
 class QueuedDrain;
+class ServerClock;
 class XcbConnection;
 
 // The active window's application, from _NET_ACTIVE_WINDOW: its desktop-file id
@@ -27,12 +28,14 @@ public:
     std::optional<quint64> activeForeignWindow() const override;
     QString windowClass(quint64 window) const override;
     void activateWindow(quint64 window) override;
+    std::optional<quint64> windowUnderPointer() const override;
 
 private:
     // The active window, or none (0).
     std::uint32_t activeWindow() const;
     std::optional<QString> applicationId(std::uint32_t window) const;
     std::optional<quint32> processId(std::uint32_t window) const;
+    bool isOwnWindow(std::uint32_t window) const;
     // Handles the events waiting on the connection; with `queuedOnly`, only those xcb
     // has already read from the socket.
     void readEvents(bool queuedOnly = false);
@@ -45,6 +48,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::unique_ptr<QueuedDrain> m_drain; // events a reply wait left in xcb's queue
     std::uint32_t m_lastActive = 0;
+    std::unique_ptr<ServerClock> m_clock; // the present time for activation requests
 };
 
 } // namespace brisklet::x11

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+#include "x11keyboardfocus.h"
+
+#include "serverclock.h"
+#include "xcbsupport.h"
+
+namespace brisklet::x11 {
+
+X11KeyboardFocus::X11KeyboardFocus()
+    : m_connection(std::make_unique<XcbConnection>())
+    , m_clock(std::make_unique<ServerClock>())
+{
+}
+
+X11KeyboardFocus::~X11KeyboardFocus() = default;
+
+bool X11KeyboardFocus::focus(quint64 window)
+{
+    if (!m_connection->isValid())
+        return false;
+    xcb_connection_t *c = m_connection->get();
+    XcbPointer<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(window)), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return false; // the server would refuse it
+    // Stamped now: a request stamped with the time of the last event we saw (what Qt
+    // sends) is dropped whenever another window took the focus after that event.
+    const xcb_void_cookie_t cookie =
+        xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window), m_clock->now());
+    XcbPointer<xcb_generic_error_t> error(xcb_request_check(c, cookie));
+    return !error;
+}
+
+bool X11KeyboardFocus::isFocused(quint64 window) const
+{
+    if (!m_connection->isValid())
+        return false;
+    xcb_connection_t *c = m_connection->get();
+    XcbPointer<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return reply && reply->focus == xcb_window_t(window);
+}
+
+void X11KeyboardFocus::clear(quint64 window)
+{
+    if (!isFocused(window))
+        return;
+    xcb_connection_t *c = m_connection->get();
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, XCB_NONE, m_clock->now());
+    xcb_flush(c);
+}
+
+} // namespace brisklet::x11

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+#pragma once
+
+#include "platform/keyboardfocus.h"
+
+#include <memory>
+
+namespace brisklet::x11 {
+
+class ServerClock;
+class XcbConnection;
+
+// The X input focus of Brisklet's override-redirect windows, set with the server's
+// present time on a connection of its own.
+class X11KeyboardFocus final : public KeyboardFocus {
+public:
+    X11KeyboardFocus();
+    ~X11KeyboardFocus() override;
+    bool focus(quint64 window) override;
+    bool isFocused(quint64 window) const override;
+    void clear(quint64 window) override;
+
+private:
+    std::unique_ptr<XcbConnection> m_connection;
+    std::unique_ptr<ServerClock> m_clock;
+};
+
+} // namespace brisklet::x11
