@@ -200,20 +200,44 @@ void NotchOverlayController::handKeyboardBack()
 {
     m_keyboardSettleTask.cancel();
     m_isKeyboardReturnAwaitingDragEnd = false;
-    if (!m_panel.holdsKeyboard())
-        return; // someone else has it already: the window manager gave it away
-    if (const std::optional<quint64> target = pasteTarget()) {
+    if (m_panel.holdsKeyboard()) {
+        const std::optional<quint64> target = pasteTarget();
+        if (!target) {
+            m_panel.resignKey();
+            return;
+        }
         m_workspace.activateWindow(*target);
-        settleKeyboardLater(false); // a window that has gone cannot take it
-    } else {
-        m_panel.resignKey();
     }
+    // A focus request of the panel's still on its way can land after the fold, and a
+    // window that has gone cannot take the keyboard: look again a few times before the
+    // user types on, and give the keyboard up if it cannot go back.
+    watchKeyboardAfterFold(int(outsideClickFocusSettle / lateKeyboardRecheck));
 }
 
-void NotchOverlayController::settleKeyboardLater(bool handBack, std::optional<quint64> clicked)
+void NotchOverlayController::watchKeyboardAfterFold(int checksLeft)
+{
+    m_keyboardSettleTask = later(lateKeyboardRecheck, [checksLeft](NotchOverlayController &self) {
+        self.m_keyboardSettleTask = {};
+        if (self.m_isExpanded)
+            return;
+        if (self.m_panel.holdsKeyboard()) {
+            const std::optional<quint64> target = self.pasteTarget();
+            if (checksLeft <= 1 || !target) {
+                self.m_panel.resignKey();
+                return;
+            }
+            self.m_workspace.activateWindow(*target);
+        }
+        if (checksLeft > 1)
+            self.watchKeyboardAfterFold(checksLeft - 1);
+    });
+}
+
+void NotchOverlayController::settleKeyboardLater(bool handBack, std::optional<quint64> clicked,
+                                                 std::chrono::milliseconds delay)
 {
     m_keyboardSettleTask.cancel();
-    m_keyboardSettleTask = later(outsideClickFocusSettle, [handBack, clicked](NotchOverlayController &self) {
+    m_keyboardSettleTask = later(delay, [handBack, clicked](NotchOverlayController &self) {
         self.m_keyboardSettleTask = {};
         if (self.m_isExpanded || !self.m_panel.holdsKeyboard())
             return;

@@ -39,6 +39,9 @@ public:
     // How long the window manager has to give the keyboard to the window a click
     // outside the panel went to, before the panel hands it back itself.
     static constexpr std::chrono::milliseconds outsideClickFocusSettle{200};
+    // How often a folded panel looks whether it has the keyboard again: a focus request
+    // of its own still on its way can land after the fold.
+    static constexpr std::chrono::milliseconds lateKeyboardRecheck{30};
 
     static constexpr std::chrono::milliseconds pasteActivationDelay{80};
     static constexpr std::chrono::milliseconds pasteKeystrokeDelay{35};
@@ -112,7 +115,9 @@ private:
     void handKeyboardBack();
     // A fold that left the keyboard to the window manager: if the panel still has it
     // a moment later, it goes to the `clicked` window, else it is handed back or given up.
-    void settleKeyboardLater(bool handBack, std::optional<quint64> clicked = std::nullopt);
+    void watchKeyboardAfterFold(int checksLeft);
+    void settleKeyboardLater(bool handBack, std::optional<quint64> clicked = std::nullopt,
+                             std::chrono::milliseconds delay = outsideClickFocusSettle);
     std::optional<ScreenGeometry> targetScreen() const;
     std::optional<ScreenGeometry> pointerScreen() const;
     // Moves the panel, as it is, to `screen` when it is on another one.

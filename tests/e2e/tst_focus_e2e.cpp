@@ -217,7 +217,10 @@ void TestFocusEndToEnd::cleanup()
 {
     if (m_brisklet)
         m_errors += m_brisklet->readAllStandardError();
-    const QStringList unexpected = unexpectedWarnings(m_errors);
+    // Qt's animation timer says so when a window's animation driver goes while the
+    // panel folds; nothing of ours is behind it.
+    const QStringList unexpected =
+        unexpectedWarnings(m_errors, {QStringLiteral("^QUnifiedTimer::stopAnimationDriver: driver is not running$")});
     m_fields.clear();
     m_hands.reset();
     m_session.reset();
