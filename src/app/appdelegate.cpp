@@ -134,7 +134,7 @@ bool AppDelegate::launch()
     m_updates->setOverlayController(controller);
     m_panel->onMouseEntered = [controller] { controller->handlePointerHover(); };
     m_panel->onMouseMoved = [controller] { controller->handlePointerHover(); };
-    m_panel->onMouseExited = [controller] { controller->scheduleCollapse(); };
+    m_panel->onMouseExited = [controller] { controller->handlePointerExit(); };
     m_panel->onMouseReleased = [controller] { controller->handleMouseReleased(); };
     m_strip = std::make_unique<ClipboardStrip>(*model, *m_items);
     m_strip->onDragStarted = [controller] { controller->handleClipboardDragStarted(); };

@@ -153,8 +153,14 @@ void NotchOverlayController::setExpanded(bool expanded, bool animated, bool pres
         rememberPasteTarget();
         if (m_model.isShowingSettings() && !preservingSettings)
             m_model.setShowingSettings(false);
-    } else if (m_model.isShowingSettings()) {
-        suppressHoverExpansionAfterSettingsCollapse();
+    } else {
+        if (m_model.isShowingSettings())
+            suppressHoverExpansionAfterSettingsCollapse();
+        // Folded from the keyboard or by a paste, the panel leaves the pointer on the
+        // strip: it opens again once the pointer has left, not at the next motion over
+        // it, which would take the keyboard back from the window it was just given to.
+        if (!isPointerOutsideCollapsedHoverZone())
+            m_requiresPointerExitBeforeHoverExpansion = true;
     }
     m_isExpanded = expanded;
     const QSizeF size = expanded ? currentExpandedSize(*screen) : QSizeF(notchWidth(*screen), collapsedHeight);
@@ -318,6 +324,16 @@ void NotchOverlayController::handlePointerHover()
     }
     moveToScreen(*screen);
     setExpanded(true, true, false);
+}
+
+void NotchOverlayController::handlePointerExit()
+{
+    // Folded, the window is the strip itself: leaving it is the exit a hover waits for
+    // after a fold under the pointer, even when the pointer is back before a motion
+    // elsewhere was seen.
+    if (!m_isExpanded)
+        m_requiresPointerExitBeforeHoverExpansion = false;
+    scheduleCollapse();
 }
 
 void NotchOverlayController::scheduleCollapse()

@@ -74,6 +74,8 @@ public:
     void setExpanded(bool expanded, bool animated, bool preservingSettings);
 
     void handlePointerHover();
+    // The pointer left the panel's window.
+    void handlePointerExit();
     void scheduleCollapse();
     void collapseIfPointerOutside(bool respectingRowLayoutGrace);
     void updateHoverPreviewFrame(const std::optional<QRectF> &frame);

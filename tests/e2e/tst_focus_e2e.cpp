@@ -195,7 +195,7 @@ private:
     bool openByHover(QPoint notch = onNotch);
     // Waits until the panel starts to fold (shrinks) and then 100 ms more, the moment
     // the user types on; false when it does not fold.
-    bool foldedAndWaited(int heightBefore);
+    bool foldedAndWaited();
     // Types a letter, then true once `field` shows it.
     bool typedInto(Field &field);
     // True once `field` shows `inserted` as well.
@@ -290,11 +290,12 @@ bool TestFocusEndToEnd::openByHover(QPoint notch)
     return false;
 }
 
-bool TestFocusEndToEnd::foldedAndWaited(int heightBefore)
+bool TestFocusEndToEnd::foldedAndWaited()
 {
+    // Down to the strip: a panel still growing is not folded yet.
     QElapsedTimer timer;
     timer.start();
-    while (m_hands->geometry(m_panel).height() >= heightBefore) {
+    while (m_hands->geometry(m_panel).height() != collapsed.height()) {
         if (timer.elapsed() > 3000)
             return false;
         QTest::qWait(2);
@@ -372,7 +373,7 @@ void TestFocusEndToEnd::everyFoldGivesTheKeyboardBack()
     QVERIFY2(QTest::qWaitFor([&] { return panelHasKeyboard(); }, 3000), "the first opening left the keyboard");
     QVERIFY(waitForPanel(expanded));
     m_hands->key(XK_Escape);
-    QVERIFY(foldedAndWaited(expanded.height()));
+    QVERIFY(foldedAndWaited());
     QVERIFY(typedInto(*field));
 
     QMap<QString, int> landed;
@@ -380,12 +381,12 @@ void TestFocusEndToEnd::everyFoldGivesTheKeyboardBack()
         // The pointer leaves: a move in another window folds it at once.
         QVERIFY(openByHover());
         m_hands->moveTo(away);
-        if (foldedAndWaited(expanded.height()) && typedInto(*field))
+        if (foldedAndWaited() && typedInto(*field))
             ++landed["pointer leaves"];
 
         QVERIFY(openByHover());
         m_hands->key(XK_Escape);
-        if (foldedAndWaited(expanded.height()) && typedInto(*field))
+        if (foldedAndWaited() && typedInto(*field))
             ++landed["Escape"];
 
         // The settings page closes with the panel.
@@ -401,7 +402,7 @@ void TestFocusEndToEnd::everyFoldGivesTheKeyboardBack()
         }
         QVERIFY(settingsShown);
         m_hands->moveTo(away);
-        if (foldedAndWaited(680) && typedInto(*field))
+        if (foldedAndWaited() && typedInto(*field))
             ++landed["settings page folds"];
 
         // Opened by command, the panel stays open while the pointer goes to a window;
@@ -411,8 +412,9 @@ void TestFocusEndToEnd::everyFoldGivesTheKeyboardBack()
         m_hands->moveTo(clicked.at + QPoint(200, 20));
         QCOMPARE(brisklet({"--show"}), 0);
         QVERIFY(QTest::qWaitFor([&] { return panelHasKeyboard(); }, 3000));
+        QVERIFY(waitForPanel(expanded)); // the click folds an open panel, not one still opening
         m_hands->click(clicked.at + QPoint(200, 20));
-        if (foldedAndWaited(expanded.height()) && typedInto(clicked))
+        if (foldedAndWaited() && typedInto(clicked))
             ++landed["click in another window"];
         if (&clicked == other) { // back to the first field for the next paths
             m_hands->click(field->at + QPoint(200, 20));
@@ -425,7 +427,7 @@ void TestFocusEndToEnd::everyFoldGivesTheKeyboardBack()
         // is under way it could come out as Ctrl+letter.)
         QVERIFY(openByHover());
         m_hands->key(XK_Return);
-        if (foldedAndWaited(expanded.height()) && shows(*field, "pasted") && typedInto(*field))
+        if (foldedAndWaited() && shows(*field, "pasted") && typedInto(*field))
             ++landed["paste"];
     }
     for (auto it = landed.cbegin(); it != landed.cend(); ++it)
@@ -453,7 +455,7 @@ void TestFocusEndToEnd::panelOpensOnTheMonitorWithThePointer()
     QVERIFY(openByHover(onNotch + QPoint(1920, 0)));
     QVERIFY(waitForPanel(secondExpanded));
     m_hands->moveTo(away + QPoint(1920, 0));
-    QVERIFY(foldedAndWaited(expanded.height()));
+    QVERIFY(foldedAndWaited());
     QVERIFY(typedInto(*field));
     QVERIFY(waitForPanel(secondCollapsed));
     QVERIFY(QTest::qWaitFor([&] { return m_hands->geometry(m_hands->find("Brisklet cap")) == collapsed; }, 5000));
@@ -463,13 +465,13 @@ void TestFocusEndToEnd::panelOpensOnTheMonitorWithThePointer()
     QCOMPARE(brisklet({"--show"}), 0);
     QVERIFY(waitForPanel(expanded));
     m_hands->key(XK_Escape);
-    QVERIFY(foldedAndWaited(expanded.height()));
+    QVERIFY(foldedAndWaited());
     QVERIFY(typedInto(*field));
     m_hands->moveTo(away + QPoint(1920, 0));
     QCOMPARE(brisklet({"--show"}), 0);
     QVERIFY(waitForPanel(secondExpanded));
     m_hands->key(XK_Escape);
-    QVERIFY(foldedAndWaited(expanded.height()));
+    QVERIFY(foldedAndWaited());
     QVERIFY(typedInto(*field));
 }
 

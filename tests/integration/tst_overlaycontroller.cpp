@@ -35,6 +35,8 @@ private slots:
     void clickElsewhereEndsTheCommandGrace();
     void rowLayoutGraceIgnoresChecksButNotClicks();
     void settingsCollapseSuppressesHoverUntilPointerLeaves();
+    void foldUnderThePointerReopensOnlyAfterItLeft_data();
+    void foldUnderThePointerReopensOnlyAfterItLeft();
     void dragCollapsesAfter16ms();
     void desktopSwitchCollapsesWithoutAnimation();
     void settingsCommandWhileExpandedDoesNotReexpand();
@@ -219,6 +221,47 @@ void TestOverlayController::settingsCollapseSuppressesHoverUntilPointerLeaves()
     QVERIFY(controller.isExpanded());
     QVERIFY(!h.model->isShowingSettings()); // hover shows the strip
     QCOMPARE(h.panel.frame().height(), 144.0);
+}
+
+void TestOverlayController::foldUnderThePointerReopensOnlyAfterItLeft_data()
+{
+    QTest::addColumn<QString>("fold");
+    for (const char *fold : {"Escape", "paste"})
+        QTest::newRow(fold) << fold;
+}
+
+void TestOverlayController::foldUnderThePointerReopensOnlyAfterItLeft()
+{
+    // The fold shrinks the window under a pointer that has not moved; the motion the
+    // window system reports for it must not open the panel again.
+    QFETCH(QString, fold);
+    OverlayHarness h;
+    h.workspace.activeWindow = 0x2a;
+    h.copy({.text = "to paste"});
+    auto &controller = h.startOverlay();
+    h.expandByHover();
+    if (fold == "Escape")
+        controller.setExpanded(false, true, false);
+    else
+        controller.performPaste();
+    QVERIFY(!controller.isExpanded());
+    h.hoverAt(onNotch);
+    h.scheduler.advance(1000ms);
+    h.hoverAt(onNotch);
+    QVERIFY(!controller.isExpanded());
+    QCOMPARE(h.panel.madeKey, 1);
+    h.moveElsewhere(farAway);
+    h.hoverAt(onNotch);
+    QVERIFY(controller.isExpanded());
+
+    // Leaving the strip's window counts too, even when the pointer is back on it
+    // before a motion elsewhere was seen.
+    controller.setExpanded(false, true, false);
+    h.hoverAt(onNotch);
+    QVERIFY(!controller.isExpanded());
+    controller.handlePointerExit();
+    h.hoverAt(onNotch);
+    QVERIFY(controller.isExpanded());
 }
 
 void TestOverlayController::dragCollapsesAfter16ms()

@@ -110,8 +110,41 @@ QString X11Workspace::windowClass(quint64 window) const
     return wmClass.size() >= 2 ? QString::fromLocal8Bit(wmClass[1]) : QString();
 }
 
+std::uint32_t X11Workspace::focusedClient() const
+{
+    if (!m_connection.isValid())
+        return XCB_NONE;
+    xcb_connection_t *c = m_connection.get();
+    XcbPointer<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus)
+        return XCB_NONE;
+    const xcb_atom_t wmState = m_connection.atom("WM_STATE");
+    // The focus may be on a child of the client (toolkits without one window per
+    // top level put it there): the client is the nearest ancestor with WM_STATE.
+    xcb_window_t window = focus->focus;
+    for (int depth = 0; depth < 8; ++depth) {
+        if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == m_connection.root())
+            return XCB_NONE;
+        xcb_atom_t type = XCB_NONE;
+        m_connection.property(window, wmState, &type);
+        if (type != XCB_NONE)
+            return window;
+        XcbPointer<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree)
+            return XCB_NONE;
+        window = tree->parent;
+    }
+    return XCB_NONE;
+}
+
 std::optional<quint64> X11Workspace::activeForeignWindow() const
 {
+    // The window with the keyboard is where the user works: the window manager's
+    // _NET_ACTIVE_WINDOW follows it a moment later, and a panel opened within that
+    // moment would paste into the window left before. Without a client holding the
+    // keyboard (ours has it, or the desktop) the window manager's answer counts.
+    if (const xcb_window_t focused = focusedClient(); focused != XCB_NONE && !isOwnWindow(focused))
+        return focused;
     const xcb_window_t window = activeWindow();
     if (window == XCB_NONE)
         return std::nullopt;

@@ -33,6 +33,8 @@ public:
 private:
     // The active window, or none (0).
     std::uint32_t activeWindow() const;
+    // The client window (the one with WM_STATE) that holds the keyboard, if any.
+    std::uint32_t focusedClient() const;
     std::optional<QString> applicationId(std::uint32_t window) const;
     std::optional<quint32> processId(std::uint32_t window) const;
     bool isOwnWindow(std::uint32_t window) const;
