@@ -31,10 +31,18 @@ void RecognitionQueue::startIfNeeded(const ClipboardItem &item, const std::optio
         return;
     auto cancelled = std::make_shared<bool>(false);
     m_tasks.append(cancelled);
-    m_scheduler.after(std::chrono::milliseconds(0), [self = QPointer(this), item, url = *imageFile, cancelled] {
-        if (self && !*cancelled)
-            self->run(item, url, cancelled);
-    });
+    m_scheduler
+        .after(std::chrono::milliseconds(0),
+               [self = QPointer(this), item, url = *imageFile, cancelled] {
+                   if (!self)
+                       return;
+                   if (*cancelled) {
+                       self->m_tasks.removeOne(cancelled); // cancelled before it ran
+                       return;
+                   }
+                   self->run(item, url, cancelled);
+               })
+        .detach(); // its own flag cancels it
 }
 
 void RecognitionQueue::cancelAll()

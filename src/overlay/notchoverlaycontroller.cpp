@@ -21,20 +21,21 @@ NotchOverlayController::NotchOverlayController(const Services &services, QObject
     , m_pointer(services.pointer)
     , m_workspace(services.workspace)
     , m_scheduler(services.scheduler)
+    , m_paste(services.model, services.panel, services.workspace, services.scheduler)
 {
     // Reactions run one turn later, so they see the model's new value.
-    later(0ms, [](NotchOverlayController &self) { self.handleSettingsPageChange(); });
+    nextTurn([](NotchOverlayController &self) { self.handleSettingsPageChange(); });
     connect(&m_model, &ClipboardPanelModel::isShowingSettingsChanged, this,
-            [this] { later(0ms, [](NotchOverlayController &self) { self.handleSettingsPageChange(); }); });
+            [this] { nextTurn([](NotchOverlayController &self) { self.handleSettingsPageChange(); }); });
     connect(&m_model, &ClipboardPanelModel::usesTwoRowClipboardLayoutChanged, this,
-            [this] { later(0ms, [](NotchOverlayController &self) { self.handleRowLayoutChange(); }); });
+            [this] { nextTurn([](NotchOverlayController &self) { self.handleRowLayoutChange(); }); });
     m_workspace.setDesktopChangeHandler([self = QPointer(this)] {
         if (self)
-            self->later(0ms, [](NotchOverlayController &controller) { controller.handleActiveSpaceChange(); });
+            self->nextTurn([](NotchOverlayController &controller) { controller.handleActiveSpaceChange(); });
     });
     m_pointer.setGlobalMouseHandler([self = QPointer(this)](const GlobalMouseEvent &event) {
         if (self)
-            self->later(0ms, [event](NotchOverlayController &controller) { controller.handleGlobalMouseEvent(event); });
+            self->nextTurn([event](NotchOverlayController &controller) { controller.handleGlobalMouseEvent(event); });
     });
 }
 
@@ -42,11 +43,6 @@ NotchOverlayController::~NotchOverlayController()
 {
     m_pointer.setGlobalMouseHandler({});
     m_workspace.setDesktopChangeHandler({});
-    m_hoverExpansionSuppressionTask.cancel();
-    m_shortcutActivationCollapseGraceTask.cancel();
-    m_dragStartCollapseTask.cancel();
-    m_rowLayoutCollapseGraceTask.cancel();
-    m_keyboardSettleTask.cancel();
 }
 
 ScheduledTask NotchOverlayController::later(std::chrono::milliseconds delay,
@@ -56,6 +52,11 @@ ScheduledTask NotchOverlayController::later(std::chrono::milliseconds delay,
         if (self)
             action(*self);
     });
+}
+
+void NotchOverlayController::nextTurn(std::function<void(NotchOverlayController &)> action)
+{
+    later(0ms, std::move(action)).detach();
 }
 
 // --- geometry --------------------------------------------------------------------------
@@ -132,15 +133,12 @@ void NotchOverlayController::setExpanded(bool expanded, bool animated, bool pres
 {
     if (expanded) {
         m_collapseTask.cancel();
-        m_collapseTask = {};
     } else {
         m_hoverPreviewFrame.reset();
         endShortcutActivationCollapseGrace();
         m_rowLayoutCollapseGraceTask.cancel();
-        m_rowLayoutCollapseGraceTask = {};
         m_isRowLayoutCollapseGraceActive = false;
         m_dragStartCollapseTask.cancel();
-        m_dragStartCollapseTask = {};
         m_isDraggingClipboardItem = false;
     }
     if (expanded == m_isExpanded || !m_hasPanel)
@@ -150,7 +148,7 @@ void NotchOverlayController::setExpanded(bool expanded, bool animated, bool pres
         return;
 
     if (expanded) {
-        rememberPasteTarget();
+        m_paste.rememberTarget();
         if (m_model.isShowingSettings() && !preservingSettings)
             m_model.setShowingSettings(false);
     } else {
@@ -207,7 +205,7 @@ void NotchOverlayController::handKeyboardBack()
     m_keyboardSettleTask.cancel();
     m_isKeyboardReturnAwaitingDragEnd = false;
     if (m_panel.holdsKeyboard()) {
-        const std::optional<quint64> target = pasteTarget();
+        const std::optional<quint64> target = m_paste.target();
         if (!target) {
             m_panel.resignKey();
             return;
@@ -223,11 +221,10 @@ void NotchOverlayController::handKeyboardBack()
 void NotchOverlayController::watchKeyboardAfterFold(int checksLeft)
 {
     m_keyboardSettleTask = later(lateKeyboardRecheck, [checksLeft](NotchOverlayController &self) {
-        self.m_keyboardSettleTask = {};
         if (self.m_isExpanded)
             return;
         if (self.m_panel.holdsKeyboard()) {
-            const std::optional<quint64> target = self.pasteTarget();
+            const std::optional<quint64> target = self.m_paste.target();
             if (checksLeft <= 1 || !target) {
                 self.m_panel.resignKey();
                 return;
@@ -242,9 +239,7 @@ void NotchOverlayController::watchKeyboardAfterFold(int checksLeft)
 void NotchOverlayController::settleKeyboardLater(bool handBack, std::optional<quint64> clicked,
                                                  std::chrono::milliseconds delay)
 {
-    m_keyboardSettleTask.cancel();
     m_keyboardSettleTask = later(delay, [handBack, clicked](NotchOverlayController &self) {
-        self.m_keyboardSettleTask = {};
         if (self.m_isExpanded || !self.m_panel.holdsKeyboard())
             return;
         if (clicked) {
@@ -278,7 +273,6 @@ void NotchOverlayController::showFromCommand(bool settings)
     if (const std::optional<ScreenGeometry> screen = pointerScreen())
         moveToScreen(*screen);
     m_hoverExpansionSuppressionTask.cancel();
-    m_hoverExpansionSuppressionTask = {};
     m_isHoverExpansionSuppressed = false;
     m_requiresPointerExitBeforeHoverExpansion = false;
     beginShortcutActivationCollapseGrace();
@@ -340,7 +334,6 @@ void NotchOverlayController::scheduleCollapse()
 {
     if (m_isDraggingClipboardItem)
         return;
-    m_collapseTask.cancel();
     m_collapseTask = later(m_hoverPreviewFrame ? hoverPreviewCollapseDelay : collapseDelay,
                            [](NotchOverlayController &self) { self.collapseIfPointerOutside(true); });
 }
@@ -352,7 +345,6 @@ void NotchOverlayController::collapseIfPointerOutside(bool respectingRowLayoutGr
 
 void NotchOverlayController::collapseIfPointerOutside(bool respectingRowLayoutGrace, KeyboardReturn keyboard)
 {
-    m_collapseTask = {};
     if (m_isDraggingClipboardItem || (respectingRowLayoutGrace && m_isRowLayoutCollapseGraceActive) || !m_hasPanel)
         return;
     if (m_requiresPointerExitBeforeHoverExpansion && isPointerOutsideCollapsedHoverZone())
@@ -379,7 +371,6 @@ void NotchOverlayController::updateHoverPreviewFrame(const std::optional<QRectF>
     m_hoverPreviewFrame = frame;
     if (frame && grown(*frame, hoverForgiveness).contains(m_pointer.pointerPosition())) {
         m_collapseTask.cancel();
-        m_collapseTask = {};
         endShortcutActivationCollapseGrace();
     }
 }
@@ -388,10 +379,7 @@ void NotchOverlayController::handleClipboardDragStarted()
 {
     m_isDraggingClipboardItem = true;
     m_collapseTask.cancel();
-    m_collapseTask = {};
-    m_dragStartCollapseTask.cancel();
     m_dragStartCollapseTask = later(dragStartCollapseDelay, [](NotchOverlayController &self) {
-        self.m_dragStartCollapseTask = {};
         if (self.m_isDraggingClipboardItem)
             self.setExpanded(false, false, false, KeyboardReturn::afterDrag);
     });
@@ -400,7 +388,6 @@ void NotchOverlayController::handleClipboardDragStarted()
 void NotchOverlayController::handleMouseReleased()
 {
     m_dragStartCollapseTask.cancel();
-    m_dragStartCollapseTask = {};
     m_isDraggingClipboardItem = false;
     // The drop has been made: the keyboard can go back without raising its window
     // over the drop target during the drag.
@@ -427,11 +414,9 @@ void NotchOverlayController::handleGlobalMouseEvent(const GlobalMouseEvent &even
 
 void NotchOverlayController::beginShortcutActivationCollapseGrace()
 {
-    m_shortcutActivationCollapseGraceTask.cancel();
     m_isShortcutActivationCollapseGraceActive = true;
     m_shortcutActivationCollapseGraceTask = later(shortcutActivationCollapseGrace, [](NotchOverlayController &self) {
         self.m_isShortcutActivationCollapseGraceActive = false;
-        self.m_shortcutActivationCollapseGraceTask = {};
         self.collapseIfPointerOutside(true);
     });
 }
@@ -439,7 +424,6 @@ void NotchOverlayController::beginShortcutActivationCollapseGrace()
 void NotchOverlayController::endShortcutActivationCollapseGrace()
 {
     m_shortcutActivationCollapseGraceTask.cancel();
-    m_shortcutActivationCollapseGraceTask = {};
     m_isShortcutActivationCollapseGraceActive = false;
     // Whatever ends the grace early (the pointer on the panel, a click elsewhere, a
     // fold) ends the keyboard's hold too; the grace's own end does not.
@@ -450,10 +434,8 @@ void NotchOverlayController::suppressHoverExpansionAfterSettingsCollapse()
 {
     m_isHoverExpansionSuppressed = true;
     m_requiresPointerExitBeforeHoverExpansion = true;
-    m_hoverExpansionSuppressionTask.cancel();
     m_hoverExpansionSuppressionTask = later(settingsCollapseHoverSuppression, [](NotchOverlayController &self) {
         self.m_isHoverExpansionSuppressed = false;
-        self.m_hoverExpansionSuppressionTask = {};
     });
 }
 
@@ -462,12 +444,9 @@ void NotchOverlayController::beginRowLayoutCollapseGrace()
     if (!m_isExpanded)
         return;
     m_collapseTask.cancel();
-    m_collapseTask = {};
-    m_rowLayoutCollapseGraceTask.cancel();
     m_isRowLayoutCollapseGraceActive = true;
     m_rowLayoutCollapseGraceTask = later(rowLayoutCollapseGrace, [](NotchOverlayController &self) {
         self.m_isRowLayoutCollapseGraceActive = false;
-        self.m_rowLayoutCollapseGraceTask = {};
         self.collapseIfPointerOutside(true);
     });
 }
@@ -489,64 +468,18 @@ void NotchOverlayController::handleSettingsPageChange()
 void NotchOverlayController::handleActiveSpaceChange()
 {
     m_collapseTask.cancel();
-    m_collapseTask = {};
     // The target may be on the desktop just left: activating it would switch back.
     setExpanded(false, false, false, KeyboardReturn::nowhere);
 }
 
-// --- paste delivery ----------------------------------------------------------------------
-
-void NotchOverlayController::rememberPasteTarget()
-{
-    if (const std::optional<quint64> window = m_workspace.activeForeignWindow())
-        m_lastPasteTarget = window;
-}
-
-std::optional<quint64> NotchOverlayController::pasteTarget() const
-{
-    return m_lastPasteTarget ? m_lastPasteTarget : m_workspace.activeForeignWindow();
-}
+// --- paste -------------------------------------------------------------------------------
 
 void NotchOverlayController::performPaste()
 {
-    m_model.discardPendingPasteBatches();
-    bool prepared = false;
-    if (!m_model.multiSelectedItems().isEmpty())
-        prepared = m_model.prepareMultiSelectionPaste();
-    if (!prepared)
-        prepared = m_model.copySelectedItemToPasteboard();
-    if (!prepared)
+    if (!m_paste.prepare())
         return;
     setExpanded(false, true, false, KeyboardReturn::byCaller);
-    // Re-activating the window gives it back its focused field and caret.
-    if (const std::optional<quint64> target = pasteTarget())
-        m_workspace.activateWindow(*target);
-    else
-        m_panel.resignKey();
-    // The sequence is never cancelled: it runs to its end even if the panel reopens.
-    later(pasteActivationDelay, [](NotchOverlayController &self) {
-        self.later(pasteKeystrokeDelay, [](NotchOverlayController &self) {
-            self.postPasteKeystroke();
-            self.later(pasteBatchDelay, [](NotchOverlayController &self) { self.runPasteBatches(); });
-        });
-    });
-}
-
-void NotchOverlayController::runPasteBatches()
-{
-    if (!m_model.writeNextPasteBatch())
-        return;
-    later(pasteKeystrokeDelay, [](NotchOverlayController &self) {
-        self.postPasteKeystroke();
-        self.later(pasteBatchDelay, [](NotchOverlayController &self) { self.runPasteBatches(); });
-    });
-}
-
-void NotchOverlayController::postPasteKeystroke()
-{
-    // The keystroke that pastes depends on the window: terminals take another one.
-    const std::optional<quint64> target = pasteTarget();
-    m_model.postPasteKeystroke(target ? m_workspace.windowClass(*target) : QString());
+    m_paste.deliver();
 }
 
 } // namespace brisklet

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "overlay/overlaygeometry.h"
+#include "overlay/pastedelivery.h"
 #include "platform/pointermonitor.h"
 #include "platform/scheduler.h"
 #include "platform/screeninfo.h"
@@ -42,10 +43,6 @@ public:
     // How often a folded panel looks whether it has the keyboard again: a focus request
     // of its own still on its way can land after the fold.
     static constexpr std::chrono::milliseconds lateKeyboardRecheck{30};
-
-    static constexpr std::chrono::milliseconds pasteActivationDelay{80};
-    static constexpr std::chrono::milliseconds pasteKeystrokeDelay{35};
-    static constexpr std::chrono::milliseconds pasteBatchDelay{85};
 
     struct Services {
         ClipboardPanelModel &model;
@@ -87,10 +84,7 @@ public:
     void handleActiveSpaceChange();
     void relayoutExpandedPanel();
 
-    // Paste delivery: the window to paste into, and the timed sequence that pastes the
-    // chosen item or items there.
-    void rememberPasteTarget();
-    std::optional<quint64> pasteTarget() const;
+    // Pastes the chosen item or items into the window the user was working in.
     Q_INVOKABLE void performPaste();
 
     // The settings page's manual update check; the application sets what it does.
@@ -136,9 +130,8 @@ private:
     void showFromCommand(bool settings);
     // A delayed action that does nothing once the controller is gone.
     ScheduledTask later(std::chrono::milliseconds delay, std::function<void(NotchOverlayController &)> action);
-    void runPasteBatches();
-    // The paste keystroke of the paste target's window.
-    void postPasteKeystroke();
+    // A reaction on the next turn of the event loop, once the model has its new value.
+    void nextTurn(std::function<void(NotchOverlayController &)> action);
 
     ClipboardPanelModel &m_model;
     OverlayPanel &m_panel;
@@ -146,7 +139,7 @@ private:
     PointerMonitor &m_pointer;
     Workspace &m_workspace;
     Scheduler &m_scheduler;
-    std::optional<quint64> m_lastPasteTarget;
+    PasteDelivery m_paste;
 
     bool m_hasPanel = false;
     bool m_isExpanded = false;

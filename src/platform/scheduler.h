@@ -10,17 +10,40 @@
 
 namespace brisklet {
 
-// A delayed callback that can be cancelled; cancelling an expired or empty task does
-// nothing. Copies share the task.
-class ScheduledTask {
+// A delayed callback, owned by the handle the scheduler returns: the callback is
+// cancelled when the handle is destroyed or given another task, so an object that keeps
+// its tasks as members can never be called back once it is gone. A callback that must
+// run even without its handle (a sequence that finishes on its own) is detached.
+// Cancelling an expired or empty task does nothing.
+class [[nodiscard]] ScheduledTask {
 public:
     ScheduledTask() = default;
+    ~ScheduledTask() { cancel(); }
+    ScheduledTask(ScheduledTask &&other) noexcept = default;
+    ScheduledTask &operator=(ScheduledTask &&other) noexcept
+    {
+        if (this != &other) {
+            cancel();
+            m_cancelled = std::move(other.m_cancelled);
+            m_fired = std::move(other.m_fired);
+        }
+        return *this;
+    }
+    ScheduledTask(const ScheduledTask &) = delete;
+    ScheduledTask &operator=(const ScheduledTask &) = delete;
+
     void cancel()
     {
         if (m_cancelled)
             *m_cancelled = true;
     }
     bool isScheduled() const { return m_cancelled && !*m_cancelled && !*m_fired; }
+    // Lets the callback run whatever becomes of this handle.
+    void detach()
+    {
+        m_cancelled.reset();
+        m_fired.reset();
+    }
 
     // For schedulers: the callback runs only while this returns true, and once.
     struct Token {
@@ -50,7 +73,8 @@ public:
     Scheduler(const Scheduler &) = delete;
     Scheduler &operator=(const Scheduler &) = delete;
 
-    // Calls `callback` once after `delay`, unless the returned task is cancelled first.
+    // Calls `callback` once after `delay`, unless the returned task is cancelled or
+    // destroyed first.
     virtual ScheduledTask after(std::chrono::milliseconds delay, std::function<void()> callback) = 0;
 };
 

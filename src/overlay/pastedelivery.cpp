@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+#include "pastedelivery.h"
+
+#include "model/clipboardpanelmodel.h"
+#include "overlay/overlaypanel.h"
+#include "platform/workspace.h"
+
+#include <QPointer>
+
+namespace brisklet {
+
+PasteDelivery::PasteDelivery(ClipboardPanelModel &model, OverlayPanel &panel, Workspace &workspace,
+                             Scheduler &scheduler, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_panel(panel)
+    , m_workspace(workspace)
+    , m_scheduler(scheduler)
+{
+}
+
+void PasteDelivery::rememberTarget()
+{
+    if (const std::optional<quint64> window = m_workspace.activeForeignWindow())
+        m_lastTarget = window;
+}
+
+std::optional<quint64> PasteDelivery::target() const
+{
+    return m_lastTarget ? m_lastTarget : m_workspace.activeForeignWindow();
+}
+
+bool PasteDelivery::prepare()
+{
+    m_model.discardPendingPasteBatches();
+    if (!m_model.multiSelectedItems().isEmpty() && m_model.prepareMultiSelectionPaste())
+        return true;
+    return m_model.copySelectedItemToPasteboard();
+}
+
+void PasteDelivery::deliver()
+{
+    // Re-activating the window gives it back its focused field and caret.
+    if (const std::optional<quint64> window = target())
+        m_workspace.activateWindow(*window);
+    else
+        m_panel.resignKey();
+    then(activationDelay, [](PasteDelivery &self) {
+        self.then(keystrokeDelay, [](PasteDelivery &self) {
+            self.postKeystroke();
+            self.then(batchDelay, [](PasteDelivery &self) { self.runBatches(); });
+        });
+    });
+}
+
+void PasteDelivery::then(std::chrono::milliseconds delay, std::function<void(PasteDelivery &)> step)
+{
+    m_scheduler
+        .after(delay,
+               [self = QPointer(this), step = std::move(step)] {
+                   if (self)
+                       step(*self);
+               })
+        .detach();
+}
+
+void PasteDelivery::runBatches()
+{
+    if (!m_model.writeNextPasteBatch())
+        return;
+    then(keystrokeDelay, [](PasteDelivery &self) {
+        self.postKeystroke();
+        self.then(batchDelay, [](PasteDelivery &self) { self.runBatches(); });
+    });
+}
+
+void PasteDelivery::postKeystroke()
+{
+    const std::optional<quint64> window = target();
+    m_model.postPasteKeystroke(window ? m_workspace.windowClass(*window) : QString());
+}
+
+} // namespace brisklet
