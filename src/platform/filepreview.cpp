@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -42,10 +43,16 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maximumByt
         bool finished = false;
         std::optional<QByteArray> bytes;
     };
-    auto shared = std::make_shared<Shared>();
     // The read runs on a thread of its own: a file on a stalled network mount may block
     // in the kernel for minutes, and the caller must not wait that long. Such a thread
-    // is left behind and ends when the read does.
+    // is left behind and ends when the read does; while a few are stuck, no more are
+    // started, so a hung mount cannot pile them up.
+    static std::atomic<int> readsInFlight{0};
+    if (readsInFlight.fetch_add(1) >= maximumStalledReads) {
+        readsInFlight.fetch_sub(1);
+        return std::nullopt;
+    }
+    auto shared = std::make_shared<Shared>();
     std::thread([shared, native = QFile::encodeName(path), maximumBytes] {
         std::optional<QByteArray> bytes;
         // O_NONBLOCK: opening a FIFO does not wait for a writer; it is refused below.
@@ -71,6 +78,7 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maximumByt
         shared->bytes = std::move(bytes);
         shared->finished = true;
         shared->done.notify_all();
+        readsInFlight.fetch_sub(1);
     }).detach();
     std::unique_lock lock(shared->mutex);
     if (!shared->done.wait_for(lock, deadline, [&] { return shared->finished; }))

@@ -28,9 +28,13 @@ PreparedImage prepareImageFile(const QString &path);
 
 inline constexpr qint64 maximumImageFileBytes = 256 * 1024 * 1024;
 
+// Reads still blocked past their deadline (a hung network mount) beyond which no
+// more are started.
+inline constexpr int maximumStalledReads = 4;
+
 // The whole content of a regular file of at most `maximumBytes`, read away from the
-// caller; nullopt when the path is no regular file, is larger, cannot be read, or the
-// read takes longer than `deadline`.
+// caller; nullopt when the path is no regular file, is larger, cannot be read, the
+// read takes longer than `deadline`, or maximumStalledReads reads are still blocked.
 std::optional<QByteArray> readRegularFile(const QString &path, qint64 maximumBytes, std::chrono::milliseconds deadline);
 
 } // namespace brisklet

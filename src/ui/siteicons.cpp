@@ -20,10 +20,14 @@ namespace {
 
 class SiteIconProvider final : public QQuickImageProvider {
 public:
-    explicit SiteIconProvider(SiteIcons &icons) : QQuickImageProvider(QQuickImageProvider::Image), m_icons(&icons) {}
+    explicit SiteIconProvider(std::shared_ptr<SiteIcons::Shelf> shelf)
+        : QQuickImageProvider(QQuickImageProvider::Image)
+        , m_shelf(std::move(shelf))
+    {
+    }
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override
     {
-        QImage image = m_icons ? m_icons->icon(QUrl::fromPercentEncoding(id.toUtf8())) : QImage();
+        QImage image = m_shelf->icon(QUrl::fromPercentEncoding(id.toUtf8()));
         if (!image.isNull() && requestedSize.isValid())
             image = image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         if (size)
@@ -32,8 +36,8 @@ public:
     }
 
 private:
-    // The icons live as long as the window; the engine may outlive them by a little.
-    QPointer<SiteIcons> m_icons;
+    // The engine may outlive the window's icons by a little: the shelf lives on.
+    std::shared_ptr<SiteIcons::Shelf> m_shelf;
 };
 
 QString withoutWww(QString host)
@@ -119,10 +123,10 @@ void SiteIcons::fetch(const QString &domain)
             return;
         }
         {
-            QMutexLocker locker(&m_iconsLock);
-            m_icons.insert(domain, image.width() > 64 || image.height() > 64
-                                       ? image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                       : image);
+            QMutexLocker locker(&m_shelf->lock);
+            m_shelf->icons.insert(domain, image.width() > 64 || image.height() > 64
+                                              ? image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                              : image);
         }
         m_states.insert(domain, State::ready);
         ++m_revision;
@@ -130,15 +134,20 @@ void SiteIcons::fetch(const QString &domain)
     });
 }
 
+QImage SiteIcons::Shelf::icon(const QString &domain)
+{
+    QMutexLocker locker(&lock);
+    return icons.value(domain);
+}
+
 QImage SiteIcons::icon(const QString &domain) const
 {
-    QMutexLocker locker(&m_iconsLock);
-    return m_icons.value(domain);
+    return m_shelf->icon(domain);
 }
 
 QQuickImageProvider *SiteIcons::createImageProvider()
 {
-    return new SiteIconProvider(*this);
+    return new SiteIconProvider(m_shelf);
 }
 
 } // namespace brisklet

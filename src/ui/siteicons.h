@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 
 class QNetworkAccessManager;
 class QQuickImageProvider;
@@ -52,6 +53,14 @@ public:
     QQuickImageProvider *createImageProvider();
     QImage icon(const QString &domain) const;
 
+    // The icons that arrived, shared with the image provider: the engine's loader
+    // threads may ask it for an icon while this object is being destroyed.
+    struct Shelf {
+        QMutex lock;
+        QHash<QString, QImage> icons;
+        QImage icon(const QString &domain);
+    };
+
 signals:
     void revisionChanged();
 
@@ -62,8 +71,7 @@ private:
     QUrl m_endpoint;
     QNetworkAccessManager *m_network = nullptr;
     QHash<QString, State> m_states;
-    mutable QMutex m_iconsLock;
-    QHash<QString, QImage> m_icons;
+    std::shared_ptr<Shelf> m_shelf = std::make_shared<Shelf>();
     int m_revision = 0;
 };
 

@@ -8,10 +8,10 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QRunnable>
 #include <QUrl>
 
+#include <memory>
 #include <utility>
 
 namespace brisklet {
@@ -20,12 +20,39 @@ namespace {
 
 class TileImageResponse final : public QQuickImageResponse {
 public:
+    // Where the worker delivers the picture. The engine deletes a response it no longer
+    // wants on its own thread, at any time: the worker posts to the response only while
+    // the mailbox still names it, and a posted call dies with the response.
+    struct Mailbox {
+        QMutex lock;
+        TileImageResponse *response = nullptr;
+    };
+
+    TileImageResponse() { m_mailbox->response = this; }
+    ~TileImageResponse() override
+    {
+        QMutexLocker locker(&m_mailbox->lock);
+        m_mailbox->response = nullptr;
+    }
+    std::shared_ptr<Mailbox> mailbox() const { return m_mailbox; }
+
+    // From any thread: finishes the response on its own thread, if it is still there.
+    static void deliver(const std::shared_ptr<Mailbox> &mailbox, const QImage &image)
+    {
+        QMutexLocker locker(&mailbox->lock);
+        if (TileImageResponse *response = mailbox->response)
+            QMetaObject::invokeMethod(
+                response, [response, image] { response->finish(image); }, Qt::QueuedConnection);
+    }
+
     // The picture goes to the engine once; the cache keeps its own copy.
     QQuickTextureFactory *textureFactory() const override
     {
         return QQuickTextureFactory::textureFactoryForImage(std::exchange(m_image, QImage()));
     }
     QString errorString() const override { return m_failed ? QStringLiteral("unreadable image") : QString(); }
+
+private:
     void finish(QImage image)
     {
         m_failed = image.isNull();
@@ -33,7 +60,7 @@ public:
         emit finished();
     }
 
-private:
+    std::shared_ptr<Mailbox> m_mailbox = std::make_shared<Mailbox>();
     mutable QImage m_image;
     bool m_failed = false;
 };
@@ -103,24 +130,16 @@ QQuickImageResponse *TileImageProvider::requestImageResponse(const QString &id, 
     const QSize size = requestedSize.isValid() ? requestedSize : QSize(136, 74);
     const QString key = QStringLiteral("%1|%2x%3|%4").arg(mode).arg(size.width()).arg(size.height()).arg(path);
     if (QImage hit = cached(key); !hit.isNull()) {
-        QMetaObject::invokeMethod(
-            response, [response, hit] { response->finish(hit); }, Qt::QueuedConnection);
+        TileImageResponse::deliver(response->mailbox(), hit);
         return response;
     }
     // The corner radius in device pixels: requests come at device size, 74 points high.
     const qreal radius = cornerRadius * size.height() / 74.0;
-    QPointer<TileImageResponse> target(response);
-    m_pool.start([this, target, path, keepsLeft, size, radius, key] {
+    m_pool.start([this, mailbox = response->mailbox(), path, keepsLeft, size, radius, key] {
         QImage image = render(path, keepsLeft, size, radius);
         if (!image.isNull())
             remember(key, image);
-        QMetaObject::invokeMethod(
-            qApp,
-            [target, image] {
-                if (target)
-                    target->finish(image);
-            },
-            Qt::QueuedConnection);
+        TileImageResponse::deliver(mailbox, image);
     });
     return response;
 }

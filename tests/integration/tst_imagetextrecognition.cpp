@@ -166,6 +166,7 @@ void TestImageTextRecognition::cancelledTaskWritesNothing()
     h.model->cancelImageTextRecognitionTasks(); // before the task ran
     h.scheduler.advance(0ms);
     QVERIFY(h.recognizer.requests.isEmpty());
+    QCOMPARE(h.model->imageTextRecognitionTaskCount(), 0); // and it is forgotten
 
     h.copy({.image = testImage(12, 12)});
     h.scheduler.advance(0ms);
