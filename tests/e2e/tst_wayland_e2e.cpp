@@ -47,6 +47,7 @@ private slots:
     void cleanup();
     void cleanupTestCase();
     void dataControlIsChosen();
+    void doctorTellsTheSession();
     void copiesBecomeTheirRows_data();
     void copiesBecomeTheirRows();
     void passwordManagerCopiesLeaveNoTrace_data();
@@ -133,6 +134,26 @@ void TestWaylandEndToEnd::dataControlIsChosen()
     QVERIFY2(m_errors.contains("brisklet.clipboard: Wayland data control: a wlroots compositor (sway, Hyprland, ...) "
                                "offers zwlr_data_control_manager_v1"),
              m_errors.constData());
+}
+
+void TestWaylandEndToEnd::doctorTellsTheSession()
+{
+    QProcessEnvironment env = m_session->environment();
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    QProcess &doctor = m_session->start(BRISKLET_BINARY, {"--doctor"}, env);
+    QVERIFY(doctor.waitForFinished(20000));
+    QCOMPARE(doctor.exitCode(), 0);
+    const QString report = QString::fromUtf8(doctor.readAllStandardOutput());
+    QCOMPARE(doctor.readAllStandardError(), QByteArray());
+    for (const QString &line :
+         {QStringLiteral("Display server: Wayland (WAYLAND_DISPLAY=%1), with Xwayland on ")
+              .arg(m_session->waylandDisplay()),
+          QStringLiteral("Compositor: a wlroots compositor (sway, Hyprland, ...)"),
+          QStringLiteral("Clipboard: Wayland data control (zwlr_data_control_manager_v1)"),
+          QStringLiteral("Paste: into X11 (Xwayland) windows through XTEST; not yet into Wayland windows"),
+          QStringLiteral("Global shortcut: an X11 key grab works only while an X11 window has focus")})
+        QVERIFY2(report.contains(line), qPrintable(report));
+    qInfo().noquote() << report;
 }
 
 void TestWaylandEndToEnd::copiesBecomeTheirRows_data()
