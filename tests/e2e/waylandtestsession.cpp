@@ -28,52 +28,123 @@ void giveToSessionUser(const QString &path)
 
 } // namespace
 
-WaylandTestSession::WaylandTestSession(Compositor)
+WaylandTestSession::WaylandTestSession(Compositor compositor)
 {
     if (!m_runtime.isValid() || !m_files.isValid())
         return;
     QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     giveToSessionUser(m_runtime.path());
     giveToSessionUser(m_files.path());
+    if (!startCompositor(compositor) || !findXwayland()) {
+        m_waylandDisplay.clear();
+        m_xDisplay.clear();
+    }
+}
 
-    // The session's environment, as the compositor's own programs see it, is written
-    // by the compositor once its Xwayland is running.
-    const QString environmentFile = m_files.filePath(QStringLiteral("environment"));
-    const QString config = m_files.filePath(QStringLiteral("sway.cfg"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write("xwayland force\n"
-               "output HEADLESS-1 resolution 1920x1080\n");
-    file.write("exec sh -c 'env > " + QFile::encodeName(environmentFile) + ".part && mv " +
-               QFile::encodeName(environmentFile) + ".part " + QFile::encodeName(environmentFile) + "'\n");
-    file.close();
-
+bool WaylandTestSession::startCompositor(Compositor compositor)
+{
     QProcessEnvironment env;
     env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
     env.insert(QStringLiteral("HOME"), m_files.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-    env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
-    env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
-    env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
-    m_compositor = std::make_unique<QProcess>();
-    m_compositor->setProcessEnvironment(env);
-    launch(*m_compositor, QStringLiteral("sway"), {QStringLiteral("-c"), config});
-    if (!m_compositor->waitForStarted(5000))
-        return;
-    // Up once it has written its environment (its socket and Xwayland's display exist).
-    if (!QTest::qWaitFor([&] { return QFile::exists(environmentFile) || m_compositor->state() != QProcess::Running; },
-                         20000))
-        return;
-    QFile written(environmentFile);
-    if (!written.open(QIODevice::ReadOnly))
-        return;
-    for (const QByteArray &line : written.readAll().split('\n')) {
-        if (line.startsWith("WAYLAND_DISPLAY="))
-            m_waylandDisplay = QString::fromLocal8Bit(line.mid(16));
-        else if (line.startsWith("DISPLAY="))
-            m_xDisplay = QString::fromLocal8Bit(line.mid(8));
+    if (compositor != Compositor::sway) {
+        // KWin and mutter talk to the rest of the desktop over the session bus.
+        m_bus = std::make_unique<QProcess>();
+        m_bus->setProcessEnvironment(env);
+        launch(*m_bus, QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+        if (!m_bus->waitForReadyRead(5000))
+            return false;
+        m_busAddress = QString::fromUtf8(m_bus->readLine()).trimmed();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
     }
+    m_compositor = std::make_unique<QProcess>();
+    QString socket;
+    switch (compositor) {
+    case Compositor::sway: {
+        const QString config = m_files.filePath(QStringLiteral("sway.cfg"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write("xwayland force\noutput HEADLESS-1 resolution 1920x1080\n");
+        file.close();
+        env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+        env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+        env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+        m_compositor->setProcessEnvironment(env);
+        launch(*m_compositor, QStringLiteral("sway"), {QStringLiteral("-c"), config});
+        // sway names its socket itself (wayland-1, the first name it tries, in our
+        // own directory).
+        break;
+    }
+    case Compositor::kwin: {
+        // Debian's binary carries a file capability a container cannot grant; a copy has none.
+        const QString binary = m_files.filePath(QStringLiteral("kwin_wayland"));
+        if (!QFile::copy(QStringLiteral("/usr/bin/kwin_wayland"), binary))
+            return false;
+        socket = QStringLiteral("wl-helper3-kwin");
+        env.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("Q")); // QPainter: no GPU here
+        m_compositor->setProcessEnvironment(env);
+        launch(*m_compositor, binary,
+               {"--virtual", "--xwayland", "--width", "1920", "--height", "1080", "--socket", socket});
+        break;
+    }
+    case Compositor::mutter:
+        socket = QStringLiteral("wl-helper3-mutter");
+        m_compositor->setProcessEnvironment(env);
+        launch(*m_compositor, QStringLiteral("mutter"),
+               {"--wayland", "--headless", "--virtual-monitor", "1920x1080", "--wayland-display", socket});
+        break;
+    }
+    if (!m_compositor->waitForStarted(5000))
+        return false;
+    // Up once its socket is there.
+    const auto found = [&] {
+        if (!socket.isEmpty())
+            return QFile::exists(m_runtime.filePath(socket)) ? socket : QString();
+        const QStringList sockets = QDir(m_runtime.path()).entryList({QStringLiteral("wayland-*")}, QDir::System);
+        for (const QString &name : sockets) {
+            if (!name.endsWith(QLatin1String(".lock")))
+                return name;
+        }
+        return QString();
+    };
+    if (!QTest::qWaitFor([&] { return !found().isEmpty() || m_compositor->state() != QProcess::Running; }, 20000) ||
+        found().isEmpty())
+        return false;
+    socket = found();
+    m_waylandDisplay = socket;
+    return true;
+}
+
+bool WaylandTestSession::findXwayland()
+{
+    // The Xwayland whose environment names our runtime directory; its command line
+    // holds its display and, where it has one, its authority file.
+    const QByteArray ours = "XDG_RUNTIME_DIR=" + QFile::encodeName(m_runtime.path());
+    return QTest::qWaitFor(
+        [&] {
+            for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+                QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+                if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "Xwayland")
+                    continue;
+                QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+                if (!environ.open(QIODevice::ReadOnly) || !environ.readAll().split('\0').contains(ours))
+                    continue;
+                QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+                if (!cmdline.open(QIODevice::ReadOnly))
+                    continue;
+                const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+                for (qsizetype i = 0; i < arguments.size(); ++i) {
+                    if (arguments[i].startsWith(':'))
+                        m_xDisplay = QString::fromLocal8Bit(arguments[i]);
+                    else if (arguments[i] == "-auth" && i + 1 < arguments.size())
+                        m_xAuthority = QString::fromLocal8Bit(arguments[i + 1]);
+                }
+                return !m_xDisplay.isEmpty();
+            }
+            return false;
+        },
+        20000);
 }
 
 WaylandTestSession::~WaylandTestSession()
@@ -85,11 +156,13 @@ WaylandTestSession::~WaylandTestSession()
             (*it)->waitForFinished(2000);
         }
     }
-    if (m_compositor) {
-        m_compositor->terminate();
-        if (!m_compositor->waitForFinished(3000)) {
-            m_compositor->kill();
-            m_compositor->waitForFinished(2000);
+    for (QProcess *process : {m_compositor.get(), m_bus.get()}) {
+        if (!process)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(3000)) {
+            process->kill();
+            process->waitForFinished(2000);
         }
     }
 }
@@ -100,6 +173,10 @@ QProcessEnvironment WaylandTestSession::environment() const
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), m_waylandDisplay);
     env.insert(QStringLiteral("DISPLAY"), m_xDisplay);
+    if (!m_xAuthority.isEmpty())
+        env.insert(QStringLiteral("XAUTHORITY"), m_xAuthority);
+    if (!m_busAddress.isEmpty())
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
     env.insert(QStringLiteral("HOME"), m_files.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_files.filePath(QStringLiteral("config")));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));

@@ -12,14 +12,14 @@
 
 namespace brisklet::test {
 
-// A private headless Wayland compositor with its Xwayland, and the programs a test runs
-// in it as a user of that session would; everything is stopped when the session goes.
-// Compositors refuse to run as root (sway), so when the tests run as root the session
-// and its programs run as an unprivileged user (nobody), each session with its own
-// mode-700 XDG_RUNTIME_DIR.
+// A private headless Wayland compositor (sway, KWin or mutter) with its Xwayland, and the
+// programs a test runs in it as a user of that session would; everything is stopped when
+// the session goes. Compositors refuse to run as root (sway), so when the tests run as
+// root the session and its programs run as an unprivileged user (nobody), each session
+// with its own mode-700 XDG_RUNTIME_DIR; KWin and mutter get a private session bus.
 class WaylandTestSession {
 public:
-    enum class Compositor { sway };
+    enum class Compositor { sway, kwin, mutter };
 
     explicit WaylandTestSession(Compositor compositor = Compositor::sway);
     ~WaylandTestSession();
@@ -48,10 +48,16 @@ public:
 
 private:
     void launch(QProcess &process, const QString &program, const QStringList &arguments) const;
+    bool startCompositor(Compositor compositor);
+    // Finds the compositor's Xwayland: its display and authority file.
+    bool findXwayland();
 
     QTemporaryDir m_runtime;
     QTemporaryDir m_files;
+    std::unique_ptr<QProcess> m_bus;
     std::unique_ptr<QProcess> m_compositor;
+    QString m_busAddress;
+    QString m_xAuthority;
     std::vector<std::unique_ptr<QProcess>> m_processes;
     QString m_waylandDisplay;
     QString m_xDisplay;
