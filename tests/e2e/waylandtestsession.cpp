@@ -112,6 +112,40 @@ bool WaylandTestSession::startCompositor(Compositor compositor)
         found().isEmpty())
         return false;
     socket = found();
+    if (compositor == Compositor::mutter) {
+        // A headless mutter's seat has no keyboard, and without one no client gets the
+        // focus a Wayland copy needs (wl-copy says "This seat has no keyboard"). A
+        // remote-desktop session, as screen-sharing tools open, adds a virtual one once
+        // it has pressed a key; it lasts as long as the program that opened it.
+        static const char *const keyboard = R"py(
+import sys, time
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+name = "org.gnome.Mutter.RemoteDesktop"
+for attempt in range(100):  # mutter takes its bus name a moment after its socket
+    try:
+        desktop = Gio.DBusProxy.new_sync(bus, 0, None, name, "/org/gnome/Mutter/RemoteDesktop", name, None)
+        path = desktop.call_sync("CreateSession", None, 0, -1, None).unpack()[0]
+        break
+    except GLib.Error:
+        time.sleep(0.1)
+session = Gio.DBusProxy.new_sync(bus, 0, None, name, path, name + ".Session", None)
+session.call_sync("Start", None, 0, -1, None)
+for pressed in (True, False):
+    session.call_sync("NotifyKeyboardKeysym", GLib.Variant("(ub)", (0xffe1, pressed)), 0, -1, None)
+print("ready", flush=True)
+sys.stdin.read()
+)py";
+        QProcessEnvironment clientEnv = env;
+        clientEnv.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
+        QProcess &helper =
+            start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(keyboard)}, clientEnv);
+        if (!QTest::qWaitFor([&] { return helper.canReadLine() || helper.state() != QProcess::Running; }, 10000) ||
+            !helper.readLine().startsWith("ready")) {
+            qWarning() << "no keyboard for mutter:" << helper.readAllStandardError();
+            return false;
+        }
+    }
     m_waylandDisplay = socket;
     return true;
 }
