@@ -53,6 +53,7 @@ private slots:
     void passwordManagerCopiesLeaveNoTrace_data();
     void passwordManagerCopiesLeaveNoTrace();
     void lastCopyOutlivesItsApplication();
+    void clipboardStormIsNotRecorded();
     void writesReachOtherApplications_data();
     void writesReachOtherApplications();
 
@@ -244,6 +245,26 @@ void TestWaylandEndToEnd::lastCopyOutlivesItsApplication()
         [&] { return m_session->output("wl-paste", {"--no-newline"}) == "kept after its application exits"; }, 5000));
     // Serving it again is no new copy.
     QCOMPARE(captures(), before + 1);
+}
+
+void TestWaylandEndToEnd::clipboardStormIsNotRecorded()
+{
+    // A program sets the clipboard 100 times a second for two seconds: the history does
+    // not fill with it, and what it leaves on the clipboard at the end is kept.
+    QProcess &storm = m_session->start(WAYLAND_CLIPBOARD_OWNER, {"storm", "200"});
+    QByteArray said;
+    connect(&storm, &QProcess::readyReadStandardOutput, this, [&] { said += storm.readAllStandardOutput(); });
+    QVERIFY(QTest::qWaitFor([&] { return said.contains("over"); }, 10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return rows("SELECT count(*) FROM clipboard_items WHERE text_content = 'storm over'")[0][0].toInt() == 1;
+        },
+        5000));
+    const int kept = rows("SELECT count(*) FROM clipboard_items WHERE text_content LIKE 'storm %'")[0][0].toInt();
+    QVERIFY2(kept <= 20, qPrintable(QString("%1 of 201 storm contents kept").arg(kept)));
+    storm.disconnect(this);
+    storm.closeWriteChannel();
+    QVERIFY(storm.waitForFinished(5000));
 }
 
 void TestWaylandEndToEnd::writesReachOtherApplications_data()

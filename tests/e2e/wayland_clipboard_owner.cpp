@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Brisklet developers
-// Test helper that owns the Wayland clipboard (through data control, as wl-copy does)
-// with a text and a password manager's hint:
-//   wayland_clipboard_owner HINT TEXT
-// HINT is the hint's value ("secret", "public"), or "slow" (answered "secret" only after
-// 1.5 s) or "refused" (its pipe closed unanswered). Prints "owning" once the clipboard
-// is its own and "served <type>" for every request it answers; runs until its standard
-// input closes.
+// Test helper that owns the Wayland clipboard (through data control, as wl-copy does):
+//   wayland_clipboard_owner HINT TEXT   offers TEXT and a password manager's hint: HINT is
+//                                       the hint's value ("secret", "public"), or "slow"
+//                                       (answered "secret" only after 1.5 s) or "refused"
+//                                       (its pipe closed unanswered)
+//   wayland_clipboard_owner storm N     sets the clipboard to "storm 1" ... "storm N", 100
+//                                       times a second, then to "storm over", and prints
+//                                       "over"
+// Prints "owning" once the clipboard is its own and "served <type>" for every request it
+// answers; runs until its standard input closes.
 #include "platform/wayland/datacontrol.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,10 +32,10 @@ namespace {
 
 struct Owner final : SourceEvents {
     std::string hint;
-    std::string text;
+    std::map<wl_proxy *, std::string> texts;             // of each source still on offer
     std::vector<std::pair<int, Clock::time_point>> late; // hint answers still due
 
-    void send(wl_proxy *, const char *mimeType, int fd) override
+    void send(wl_proxy *source, const char *mimeType, int fd) override
     {
         const std::string type = mimeType;
         if (type == "x-kde-passwordManagerHint") {
@@ -41,12 +46,17 @@ struct Owner final : SourceEvents {
             if (hint != "refused")
                 (void)!::write(fd, hint.data(), hint.size());
         } else {
+            const std::string &text = texts[source];
             (void)!::write(fd, text.data(), text.size());
         }
         ::close(fd);
         std::printf("served %s\n", mimeType);
     }
-    void cancelled(wl_proxy *) override {}
+    void cancelled(wl_proxy *source) override
+    {
+        texts.erase(source);
+        destroyObject(source);
+    }
 };
 
 } // namespace
@@ -94,15 +104,35 @@ int main(int argc, char **argv)
     }
     wl_proxy *device = getDataDevice(manager, *protocol, seat);
     Owner owner;
-    owner.hint = argv[1];
-    owner.text = argv[2];
-    wl_proxy *source = createDataSource(manager, *protocol);
-    listenToSource(source, &owner);
-    for (const char *type : {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING", "x-kde-passwordManagerHint"})
-        offerFormat(source, type);
-    setSelection(device, source);
+    const bool storm = std::string(argv[1]) == "storm";
+    owner.hint = storm ? std::string() : argv[1];
+    const auto offer = [&](const std::string &text) {
+        wl_proxy *source = createDataSource(manager, *protocol);
+        listenToSource(source, &owner);
+        owner.texts[source] = text;
+        for (const char *type : {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING"})
+            offerFormat(source, type);
+        if (!storm)
+            offerFormat(source, "x-kde-passwordManagerHint");
+        setSelection(device, source);
+        wl_display_flush(display);
+    };
+    const int storms = storm ? std::atoi(argv[2]) : 0;
+    offer(storm ? std::string("storm 1") : std::string(argv[2]));
     wl_display_roundtrip(display);
     std::printf("owning\n");
+    for (int i = 2; i <= storms + 1; ++i) {
+        // 100 times a second, serving whoever asks meanwhile.
+        const auto next = Clock::now() + std::chrono::milliseconds(10);
+        while (Clock::now() < next) {
+            pollfd fd{wl_display_get_fd(display), POLLIN, 0};
+            if (::poll(&fd, 1, 1) > 0)
+                wl_display_dispatch(display);
+        }
+        offer(i <= storms ? "storm " + std::to_string(i) : std::string("storm over"));
+        if (i > storms)
+            std::printf("over\n");
+    }
 
     for (;;) {
         wl_display_flush(display);
@@ -130,7 +160,6 @@ int main(int argc, char **argv)
             it = owner.late.erase(it);
         }
     }
-    destroyObject(source);
     wl_display_roundtrip(display);
     wl_display_disconnect(display);
     return 0;

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <list>
 #include <map>
 
@@ -40,6 +41,11 @@ constexpr qint64 maximumFormatBytes = 512 * 1024 * 1024;
 // How long an application that pastes from us may leave a part unread.
 constexpr auto partTimeout = 1000ms;
 constexpr qsizetype readChunkBytes = 256 * 1024;
+// As on X11: beyond stormChangesPerSecond new selections in the last second (a sync tool
+// gone wild, a script in a loop), a selection is read only once it has stayed for
+// settleTime, long enough for any program to paste it. Content that stays is captured.
+constexpr int stormChangesPerSecond = 10;
+constexpr auto settleTime = 50ms;
 
 // A file the history wrote, read whole; nullopt when it is gone.
 std::optional<QByteArray> readFile(const QString &path)
@@ -180,6 +186,8 @@ public:
         pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
         while (!m_stopping) {
             if (m_pending) {
+                if (m_pending->offer && inStorm() && !settled())
+                    continue; // a newer selection came first, or we are stopping
                 const Change change = *std::exchange(m_pending, std::nullopt);
                 handleChange(change);
                 continue;
@@ -223,6 +231,8 @@ public:
             return;
         }
         m_pending = Change{offer, formats};
+        if (offer)
+            m_recentChanges.push_back(Clock::now());
     }
 
     void finished() override
@@ -282,6 +292,25 @@ private:
     struct Sink {
         std::function<void(QByteArrayView)> append;
     };
+
+    bool inStorm()
+    {
+        const auto since = Clock::now() - 1s;
+        while (!m_recentChanges.empty() && m_recentChanges.front() < since)
+            m_recentChanges.pop_front();
+        return int(m_recentChanges.size()) > stormChangesPerSecond;
+    }
+
+    // Waits until the latest selection has stayed for settleTime; false when a newer one
+    // arrived meanwhile (or the clipboard is stopping).
+    bool settled()
+    {
+        const std::uint64_t selections = m_selectionCount;
+        const auto until = m_recentChanges.back() + settleTime;
+        while (!m_stopping && m_selectionCount == selections && Clock::now() < until)
+            waitForEvents(until, -1);
+        return !m_stopping && m_selectionCount == selections;
+    }
 
     void handleChange(const Change &change)
     {
@@ -615,6 +644,7 @@ private:
     wl_proxy *m_selection = nullptr;
     std::optional<Change> m_pending;
     std::uint64_t m_selectionCount = 0;
+    std::deque<Clock::time_point> m_recentChanges; // other applications' selections of the last second
     Clock::time_point m_deadline;
     bool m_tooLarge = false;
     QByteArray m_buffer;
