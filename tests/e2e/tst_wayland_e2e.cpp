@@ -281,11 +281,12 @@ void TestWaylandEndToEnd::writesReachOtherApplications()
     QFETCH(QString, kind);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_session->runtimeDirectory()));
     qputenv("WAYLAND_DISPLAY", m_session->waylandDisplay().toLocal8Bit());
+    copy("on the clipboard before");
     wayland::WaylandPasteboard pasteboard;
     QVERIFY(pasteboard.isWatching());
-    QSignalSpy changes(&pasteboard, &Pasteboard::contentChanged);
     // What was on the clipboard already is read first.
-    QVERIFY(changes.wait(5000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return pasteboard.readString() == QStringLiteral("on the clipboard before"); }, 5000));
 
     qint64 written = 0;
     QByteArray type;
@@ -316,6 +317,16 @@ void TestWaylandEndToEnd::writesReachOtherApplications()
     if (kind == "files")
         QCOMPARE(m_session->output("wl-paste", {"--no-newline", "--type", "x-special/gnome-copied-files"}),
                  "copy\nfile:///etc/hostname\nfile:///etc/");
+    // A paste into xterm takes the primary selection: Brisklet sets it to the same.
+    pasteboard.copyToPrimarySelection();
+    QByteArray primary;
+    QTest::qWaitFor(
+        [&] {
+            primary = m_session->output("wl-paste", {"--primary", "--no-newline", "--type", QString::fromLatin1(type)});
+            return primary == pasted;
+        },
+        5000);
+    QCOMPARE(primary, pasted);
 
     // Our own write is not read back as a change: the next change is the next copy.
     copy("copied after the write");

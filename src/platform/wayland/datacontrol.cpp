@@ -15,6 +15,7 @@ static_assert(EXT_DATA_CONTROL_MANAGER_V1_GET_DATA_DEVICE == ZWLR_DATA_CONTROL_M
 static_assert(EXT_DATA_CONTROL_MANAGER_V1_DESTROY == ZWLR_DATA_CONTROL_MANAGER_V1_DESTROY);
 static_assert(EXT_DATA_CONTROL_DEVICE_V1_SET_SELECTION == ZWLR_DATA_CONTROL_DEVICE_V1_SET_SELECTION);
 static_assert(EXT_DATA_CONTROL_DEVICE_V1_DESTROY == ZWLR_DATA_CONTROL_DEVICE_V1_DESTROY);
+static_assert(EXT_DATA_CONTROL_DEVICE_V1_SET_PRIMARY_SELECTION == ZWLR_DATA_CONTROL_DEVICE_V1_SET_PRIMARY_SELECTION);
 static_assert(EXT_DATA_CONTROL_SOURCE_V1_OFFER == ZWLR_DATA_CONTROL_SOURCE_V1_OFFER);
 static_assert(EXT_DATA_CONTROL_SOURCE_V1_DESTROY == ZWLR_DATA_CONTROL_SOURCE_V1_DESTROY);
 static_assert(EXT_DATA_CONTROL_OFFER_V1_RECEIVE == ZWLR_DATA_CONTROL_OFFER_V1_RECEIVE);
@@ -34,11 +35,11 @@ const DataControlProtocol &extDataControl()
 
 const DataControlProtocol &wlrDataControl()
 {
-    // Version 1: the primary selection events of version 2 are not needed.
+    // Version 2: the first with the primary selection, which ext has from its first.
     static const DataControlProtocol protocol{
         "zwlr_data_control_manager_v1",         &zwlr_data_control_manager_v1_interface,
         &zwlr_data_control_device_v1_interface, &zwlr_data_control_source_v1_interface,
-        &zwlr_data_control_offer_v1_interface,  1};
+        &zwlr_data_control_offer_v1_interface,  2};
     return protocol;
 }
 
@@ -67,6 +68,12 @@ void setSelection(wl_proxy *device, wl_proxy *source)
 {
     wl_proxy_marshal_flags(device, EXT_DATA_CONTROL_DEVICE_V1_SET_SELECTION, nullptr, wl_proxy_get_version(device), 0,
                            source);
+}
+
+void setPrimarySelection(wl_proxy *device, wl_proxy *source)
+{
+    wl_proxy_marshal_flags(device, EXT_DATA_CONTROL_DEVICE_V1_SET_PRIMARY_SELECTION, nullptr,
+                           wl_proxy_get_version(device), 0, source);
 }
 
 void offerFormat(wl_proxy *source, const char *mimeType)
@@ -119,11 +126,7 @@ const DeviceListener deviceListener{
     [](void *data, wl_proxy *, wl_proxy *offer) { static_cast<DeviceEvents *>(data)->dataOffer(offer); },
     [](void *data, wl_proxy *, wl_proxy *offer) { static_cast<DeviceEvents *>(data)->selection(offer); },
     [](void *data, wl_proxy *) { static_cast<DeviceEvents *>(data)->finished(); },
-    // Not sent to version 1; an offer it named would be destroyed with the next one.
-    [](void *, wl_proxy *, wl_proxy *offer) {
-        if (offer)
-            destroyObject(offer);
-    },
+    [](void *data, wl_proxy *, wl_proxy *offer) { static_cast<DeviceEvents *>(data)->primarySelection(offer); },
 };
 
 const SourceListener sourceListener{

@@ -23,7 +23,7 @@ struct DataControlProtocol {
     const wl_interface *device;
     const wl_interface *source;
     const wl_interface *offer;
-    std::uint32_t version; // the version bound: the one both first versions share
+    std::uint32_t version; // the version bound: the first one with the primary selection
 };
 
 const DataControlProtocol &extDataControl();
@@ -37,6 +37,8 @@ const DataControlProtocol *chooseDataControl(const QStringList &globals);
 wl_proxy *createDataSource(wl_proxy *manager, const DataControlProtocol &protocol);
 wl_proxy *getDataDevice(wl_proxy *manager, const DataControlProtocol &protocol, wl_proxy *seat);
 void setSelection(wl_proxy *device, wl_proxy *source); // a null source empties the clipboard
+// The primary selection (what a middle click or xterm's Shift+Insert pastes).
+void setPrimarySelection(wl_proxy *device, wl_proxy *source);
 void offerFormat(wl_proxy *source, const char *mimeType);
 void receive(wl_proxy *offer, const char *mimeType, int fd);
 void destroyObject(wl_proxy *object); // manager, device, source or offer: all have "destroy"
@@ -47,6 +49,7 @@ public:
     virtual ~DeviceEvents() = default;
     virtual void dataOffer(wl_proxy *offer) = 0;
     virtual void selection(wl_proxy *offer) = 0; // null: the clipboard is empty
+    virtual void primarySelection(wl_proxy *offer) = 0;
     virtual void finished() = 0;
 };
 class SourceEvents {

@@ -140,11 +140,12 @@ public:
         struct Global {
             uint32_t name;
             QString interface;
+            uint32_t version;
         };
         std::vector<Global> globals;
         static const wl_registry_listener listener{
-            [](void *data, wl_registry *, uint32_t name, const char *interface, uint32_t) {
-                static_cast<std::vector<Global> *>(data)->push_back({name, QString::fromLatin1(interface)});
+            [](void *data, wl_registry *, uint32_t name, const char *interface, uint32_t version) {
+                static_cast<std::vector<Global> *>(data)->push_back({name, QString::fromLatin1(interface), version});
             },
             [](void *, wl_registry *, uint32_t) {},
         };
@@ -160,10 +161,13 @@ public:
             return false;
         *protocolName = QLatin1String(m_protocol->managerName);
         for (const Global &global : globals) {
-            if (!m_manager && global.interface == QLatin1String(m_protocol->managerName))
-                m_manager = static_cast<wl_proxy *>(
-                    wl_registry_bind(m_registry, global.name, m_protocol->manager, m_protocol->version));
-            else if (!m_seat && global.interface == QLatin1String("wl_seat"))
+            if (!m_manager && global.interface == QLatin1String(m_protocol->managerName)) {
+                // A wlroots compositor of before the primary selection offers version 1.
+                const uint32_t version = std::min(global.version, m_protocol->version);
+                m_hasPrimarySelection = m_protocol == &extDataControl() || version >= 2;
+                m_manager =
+                    static_cast<wl_proxy *>(wl_registry_bind(m_registry, global.name, m_protocol->manager, version));
+            } else if (!m_seat && global.interface == QLatin1String("wl_seat"))
                 m_seat = static_cast<wl_seat *>(wl_registry_bind(m_registry, global.name, &wl_seat_interface, 1));
         }
         if (!m_manager || !m_seat)
@@ -233,6 +237,16 @@ public:
         m_pending = Change{offer, formats};
         if (offer)
             m_recentChanges.push_back(Clock::now());
+    }
+
+    void primarySelection(wl_proxy *offer) override
+    {
+        ++m_events;
+        // Not read: only the clipboard is recorded.
+        if (offer) {
+            m_offers.erase(offer);
+            destroyObject(offer);
+        }
     }
 
     void finished() override
@@ -367,7 +381,7 @@ private:
     {
         uint64_t count = 0;
         (void)!::read(m_requestFd, &count, sizeof count);
-        std::deque<std::variant<Write, Keep>> requests;
+        std::deque<Request> requests;
         {
             const std::lock_guard lock(m_owner.m_requestLock);
             requests.swap(m_owner.m_requests);
@@ -381,6 +395,19 @@ private:
                 m_source = nullptr;
                 m_clearing = true;
                 setSelection(m_device, nullptr);
+                wl_display_flush(m_display);
+            } else if (std::holds_alternative<Primary>(request)) {
+                // Only our own content, while it holds the clipboard.
+                const auto served = m_source && m_hasPrimarySelection ? m_served.find(m_source) : m_served.end();
+                if (served == m_served.end())
+                    continue;
+                ServedContent copy = served->second;
+                wl_proxy *source = createDataSource(m_manager, *m_protocol);
+                listenToSource(source, this);
+                for (const QByteArray &format : formatsOf(copy))
+                    offerFormat(source, format.constData());
+                m_served.emplace(source, std::move(copy));
+                setPrimarySelection(m_device, source);
                 wl_display_flush(m_display);
             } else if (auto *keep = std::get_if<Keep>(&request)) {
                 if (keep->serial == 0 || keep->serial != m_lastSerial)
@@ -633,6 +660,7 @@ private:
     const DataControlProtocol *m_protocol = nullptr;
     wl_proxy *m_manager = nullptr;
     wl_proxy *m_device = nullptr;
+    bool m_hasPrimarySelection = false;
     int m_wakeFd = -1;
     int m_requestFd = -1;
     bool m_stopping = false;
@@ -690,7 +718,7 @@ WaylandClipboard::~WaylandClipboard()
     }
 }
 
-void WaylandClipboard::request(std::variant<Write, Keep> request)
+void WaylandClipboard::request(Request request)
 {
     if (!m_started)
         return;
@@ -705,6 +733,11 @@ void WaylandClipboard::request(std::variant<Write, Keep> request)
 void WaylandClipboard::write(std::optional<ServedContent> content)
 {
     request(Write{std::move(content)});
+}
+
+void WaylandClipboard::copyToPrimarySelection()
+{
+    request(Primary{});
 }
 
 void WaylandClipboard::keep(std::uint64_t serial, KeptContent content)

@@ -64,6 +64,9 @@ public:
     // Puts `content` on the clipboard (nullopt empties it). The selection events our
     // own write causes are not read back.
     void write(std::optional<ServedContent> content);
+    // Offers what our last write put on the clipboard as the primary selection too; does
+    // nothing once another application has copied since.
+    void copyToPrimarySelection();
 
     // Snapshot `serial` is kept as `content`: when the clipboard empties without a new
     // offer (its application exited) and nothing newer came, `content` is served from
@@ -80,7 +83,9 @@ private:
         std::uint64_t serial;
         KeptContent content;
     };
-    void request(std::variant<Write, Keep> request);
+    struct Primary {};
+    using Request = std::variant<Write, Keep, Primary>;
+    void request(Request request);
 
     std::unique_ptr<Worker> m_worker;
     QString m_protocol;
@@ -89,7 +94,7 @@ private:
     int m_wakeFd = -1;    // stops the worker
     int m_requestFd = -1; // tells the worker that m_requests holds more
     std::mutex m_requestLock;
-    std::deque<std::variant<Write, Keep>> m_requests;
+    std::deque<Request> m_requests;
     std::thread m_thread;
 };
 

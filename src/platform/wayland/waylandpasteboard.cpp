@@ -71,6 +71,12 @@ qint64 WaylandPasteboard::write(std::optional<ServedContent> served, WaylandSnap
     return ++m_changeCount;
 }
 
+void WaylandPasteboard::copyToPrimarySelection()
+{
+    if (m_snapshotSerial == 0) // the clipboard holds our own write
+        m_clipboard->copyToPrimarySelection();
+}
+
 qint64 WaylandPasteboard::clear()
 {
     return write(std::nullopt, {});

@@ -41,6 +41,8 @@ public:
     void setContentLimit(qint64 bytes) override { m_clipboard->setContentLimit(bytes); }
     void keepAlive(qint64 changeCount, KeptContent content) override;
 
+    void copyToPrimarySelection() override;
+
     qint64 clear() override;
     qint64 writeString(const QString &text) override;
     qint64 writeFileURLs(const QList<QUrl> &urls) override;
