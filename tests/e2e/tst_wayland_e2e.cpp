@@ -52,6 +52,7 @@ private slots:
     void copiesBecomeTheirRows();
     void passwordManagerCopiesLeaveNoTrace_data();
     void passwordManagerCopiesLeaveNoTrace();
+    void passwordManagerOnTheCommandLineLeavesNoTrace();
     void lastCopyOutlivesItsApplication();
     void clipboardStormIsNotRecorded();
     void writesReachOtherApplications_data();
@@ -231,6 +232,28 @@ void TestWaylandEndToEnd::passwordManagerCopiesLeaveNoTrace()
     owner.disconnect(this);
     owner.closeWriteChannel();
     QVERIFY(owner.waitForFinished(5000));
+}
+
+void TestWaylandEndToEnd::passwordManagerOnTheCommandLineLeavesNoTrace()
+{
+    // A password manager's command line (gopass here) copies with wl-copy, which offers no
+    // hint: Wayland does not say who copied, the process that serves the copy does.
+    const QString gopass = m_files + "/gopass";
+    QFile script(gopass);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s' \"$1\" | wl-copy --foreground\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    const int before = captures();
+    QProcess &manager = m_session->start(gopass, {"s3cr3t from gopass"});
+    QVERIFY(
+        QTest::qWaitFor([&] { return m_session->output("wl-paste", {"--no-newline"}) == "s3cr3t from gopass"; }, 5000));
+    // The next copy, made while gopass's wl-copy still serves, is recorded.
+    copy("after the password");
+    QVERIFY(waitForCaptures(before + 1));
+    QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE text_content = 'after the password'")[0][0].toInt(), 1);
+    QCOMPARE(rows("SELECT count(*) FROM clipboard_items WHERE text_content LIKE 's3cr3t%'")[0][0].toInt(), 0);
+    manager.kill();
 }
 
 void TestWaylandEndToEnd::lastCopyOutlivesItsApplication()

@@ -7,6 +7,7 @@
 #include "platform/clipboardformats.h"
 #include "platform/imageencoding.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -46,6 +48,9 @@ constexpr qsizetype readChunkBytes = 256 * 1024;
 // settleTime, long enough for any program to paste it. Content that stays is captured.
 constexpr int stormChangesPerSecond = 10;
 constexpr auto settleTime = 50ms;
+// How recently a command-line clipboard tool must have started to be the one that made
+// the copy being read.
+constexpr double maximumToolAge = 3.0;
 
 // A file the history wrote, read whole; nullopt when it is gone.
 std::optional<QByteArray> readFile(const QString &path)
@@ -529,7 +534,11 @@ private:
         m_deadline = Clock::now() + totalTimeout;
         m_tooLarge = false;
         WaylandSnapshot snapshot;
-        if (change.formats.contains(passwordManagerHintFormat)) {
+        if (copiedForConcealingProgram()) {
+            // A password manager's command line copies through wl-copy, which offers no
+            // hint: it is a secret all the same.
+            snapshot.concealed = true;
+        } else if (change.formats.contains(passwordManagerHintFormat)) {
             std::optional<QByteArray> hint = receiveAll(change.offer, passwordManagerHintFormat, selectionCount);
             if (superseded(selectionCount))
                 return;
@@ -545,6 +554,56 @@ private:
         snapshot.serial = ++m_serial;
         m_lastSerial = snapshot.concealed ? 0 : snapshot.serial;
         m_deliver(std::move(snapshot));
+    }
+
+    // How long ago a process started; nullopt when it is gone.
+    static std::optional<double> secondsSinceStart(qint64 processId)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(processId));
+        QFile uptime(QStringLiteral("/proc/uptime"));
+        if (!stat.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        // The fields after the command name (which may hold spaces), from the state on:
+        // the start time is the 22nd field, the 20th after it.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 20)
+            return std::nullopt;
+        const double started = fields[19].toDouble() / double(::sysconf(_SC_CLK_TCK));
+        return uptime.readAll().split(' ').value(0).toDouble() - started;
+    }
+
+    // Whether the copy was made by a command-line clipboard tool of this user (wl-copy,
+    // xclip, xsel) for a program whose copies are secrets: the youngest such tool, if it
+    // started moments ago, is taken for the one that made it (one still serving an
+    // earlier copy runs until its content is replaced).
+    bool copiedForConcealingProgram()
+    {
+        const uid_t user = ::getuid();
+        std::optional<std::pair<double, qint64>> youngest; // age, process
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool isProcess = false;
+            const qint64 processId = entry.toLongLong(&isProcess);
+            if (!isProcess)
+                continue;
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(processId));
+            if (!comm.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray name = comm.readAll().trimmed();
+            if (name != "wl-copy" && name != "xclip" && name != "xsel")
+                continue;
+            struct stat info {};
+            if (::stat(QFile::encodeName(QStringLiteral("/proc/%1").arg(processId)).constData(), &info) != 0 ||
+                info.st_uid != user)
+                continue;
+            const std::optional<double> age = secondsSinceStart(processId);
+            if (age && *age <= maximumToolAge && (!youngest || *age < youngest->first))
+                youngest = std::pair(*age, processId);
+        }
+        if (!youngest)
+            return false;
+        const std::optional<CopyingProgram> program = m_processes.copyingProgram(youngest->second);
+        return program && m_owner.isConcealingProgram(program->related);
     }
 
     // The content in the order capture prefers it; later formats are read only when
@@ -654,6 +713,7 @@ private:
 
     WaylandClipboard &m_owner;
     std::function<void(WaylandSnapshot)> m_deliver;
+    ProcessTree m_processes;
     wl_display *m_display = nullptr;
     wl_registry *m_registry = nullptr;
     wl_seat *m_seat = nullptr;
@@ -733,6 +793,24 @@ void WaylandClipboard::request(Request request)
 void WaylandClipboard::write(std::optional<ServedContent> content)
 {
     request(Write{std::move(content)});
+}
+
+void WaylandClipboard::setConcealingPrograms(const QStringList &names)
+{
+    QStringList lowered;
+    for (const QString &name : names) {
+        if (!name.trimmed().isEmpty())
+            lowered << name.trimmed().toLower();
+    }
+    const std::lock_guard lock(m_concealingLock);
+    m_concealingPrograms = lowered;
+}
+
+bool WaylandClipboard::isConcealingProgram(const QStringList &related) const
+{
+    const std::lock_guard lock(m_concealingLock);
+    return std::any_of(related.begin(), related.end(),
+                       [&](const QString &name) { return m_concealingPrograms.contains(name.toLower()); });
 }
 
 void WaylandClipboard::copyToPrimarySelection()

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #pragma once
 
+#include "platform/copyingprogram.h"
 #include "platform/filepreview.h"
 #include "platform/pasteboard.h"
 
@@ -61,6 +62,12 @@ public:
     void setContentLimit(qint64 bytes) { m_contentLimit = bytes; }
     qint64 contentLimit() const { return m_contentLimit; }
 
+    // Programs (names, compared without regard to case) whose copies are secrets. Wayland
+    // does not say who copied: a copy is not read at all while a command-line clipboard
+    // tool (wl-copy, xclip, xsel) of this user runs on behalf of one of them.
+    void setConcealingPrograms(const QStringList &names);
+    bool isConcealingProgram(const QStringList &related) const;
+
     // Puts `content` on the clipboard (nullopt empties it). The selection events our
     // own write causes are not read back.
     void write(std::optional<ServedContent> content);
@@ -90,6 +97,8 @@ private:
     std::unique_ptr<Worker> m_worker;
     QString m_protocol;
     std::atomic<qint64> m_contentLimit{0};
+    mutable std::mutex m_concealingLock;
+    QStringList m_concealingPrograms; // lower-cased
     bool m_started = false;
     int m_wakeFd = -1;    // stops the worker
     int m_requestFd = -1; // tells the worker that m_requests holds more

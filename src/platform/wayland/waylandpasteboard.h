@@ -37,6 +37,7 @@ public:
     // application's is recorded as made by an unnamed Wayland application, never under
     // a guessed one (the active X11 window is not the copying one).
     std::optional<CopyingProgram> copyingProgram() const override;
+    void setConcealingPrograms(const QStringList &names) override { m_clipboard->setConcealingPrograms(names); }
     void releaseContent() override;
     void setContentLimit(qint64 bytes) override { m_clipboard->setContentLimit(bytes); }
     void keepAlive(qint64 changeCount, KeptContent content) override;
