@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Brisklet developers
-// Times the capture on a private Xvfb display: from an xclip copy to the item being
-// stored (median of several copies), for text, for a 3840x2160 screenshot-like PNG
-// and for a file list naming such a PNG file, and how long brisklet-capture's main
-// thread was busy with each capture.
+// Times the capture on a private Xvfb display and on a headless sway (Wayland data
+// control): from an xclip / wl-copy copy to the item being stored (median of several
+// copies), for text, for a 3840x2160 screenshot-like PNG and for a file list naming
+// such a PNG file, and how long brisklet-capture's main thread was busy with each
+// capture.
 //   capture_bench <path to brisklet-capture> [--copies=N] [--large=20,100]
 // --large: for each size (MB), a fresh history receives one text of that size; the
 // bench reports its copy -> stored time, the longest stall of the event loop while it
@@ -11,9 +12,11 @@
 // then the copy -> stored median of small copies with that text in the history.
 // --keep-alive: how soon a copy is served again after the application that copied
 // exits, and a 50 MB text served in parts with the longest stall of the event loop.
+#include "waylandtestsession.h"
 #include "xsession.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -299,6 +302,67 @@ void measureKeepAlive(const char *capture, int copies)
     xcb_disconnect(x);
 }
 
+// The copy -> stored time of text (as `textTarget`), a screenshot-like PNG and a file list naming such a
+// file, each copied `copies` times with `copy` while `brisklet` (brisklet-capture)
+// watches the clipboard.
+void measureCopies(QProcess &brisklet, const char *textTarget, const QString &filesDirectory, int copies,
+                   const std::function<void(const char *target, const QByteArray &bytes)> &copy)
+{
+    QByteArray output;
+    const auto waitFor = [&](const QByteArray &marker, qsizetype from) -> qsizetype {
+        QElapsedTimer timeout;
+        timeout.start();
+        while (timeout.elapsed() < 20000) {
+            const qsizetype at = output.indexOf(marker, from);
+            if (at >= 0 && output.indexOf('\n', at) > 0)
+                return at;
+            brisklet.waitForReadyRead(5);
+            output += brisklet.readAllStandardOutput();
+        }
+        return -1;
+    };
+    if (waitFor("ready\n", 0) < 0) {
+        std::fprintf(stderr, "brisklet-capture did not start: %s\n", brisklet.readAllStandardError().constData());
+        return;
+    }
+
+    const auto measure = [&](const char *label, const char *target, const std::function<QByteArray(int)> &content) {
+        std::vector<double> latencies;
+        std::vector<double> busy;
+        for (int i = 0; i < copies; ++i) {
+            const QByteArray bytes = content(i);
+            const qsizetype from = output.size();
+            QElapsedTimer timer;
+            timer.start();
+            copy(target, bytes);
+            const qsizetype at = waitFor("captured ", from);
+            if (at < 0) {
+                std::fprintf(stderr, "%s: copy %d was not captured\n", label, i);
+                return;
+            }
+            latencies.push_back(timer.nsecsElapsed() / 1e6);
+            const QList<QByteArray> fields = output.mid(at, output.indexOf('\n', at) - at).split(' ');
+            busy.push_back(fields.value(3).toDouble());
+            QThread::msleep(50);
+        }
+        std::printf("  %-28s copies=%-3d copy->stored median %8.1f ms   main thread busy median %7.1f ms (max %.1f)\n",
+                    label, copies, median(latencies), median(busy), *std::max_element(busy.begin(), busy.end()));
+    };
+    measure("text", textTarget, [](int i) { return QByteArray("benchmark text number ") + QByteArray::number(i); });
+    std::vector<QByteArray> images;
+    for (int i = 0; i < std::min(copies, 5); ++i)
+        images.push_back(screenshotPng(i));
+    measure("image 3840x2160 PNG", "image/png", [&](int i) { return images[size_t(i) % images.size()]; });
+    std::vector<QByteArray> lists;
+    for (size_t i = 0; i < images.size(); ++i) {
+        QFile file(QDir(filesDirectory).filePath(QString("screenshot-%1.png").arg(i)));
+        file.open(QIODevice::WriteOnly);
+        file.write(images[i]);
+        lists.push_back(QUrl::fromLocalFile(file.fileName()).toEncoded() + "\r\n");
+    }
+    measure("file list, 3840x2160 PNG", "text/uri-list", [&](int i) { return lists[size_t(i) % lists.size()]; });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -328,66 +392,38 @@ int main(int argc, char **argv)
             measureLargeText(argv[1], megabytes, copies);
         return 0;
     }
-    XSession session;
-    if (!session.isValid()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
-        return 1;
-    }
-    QTemporaryDir data;
-    QProcessEnvironment env = session.environment();
-    env.insert("BRISKLET_DATA_DIR", data.path());
-    QProcess &brisklet = session.start(argv[1], {}, env);
-    QByteArray output;
-    const auto waitFor = [&](const QByteArray &marker, qsizetype from) -> qsizetype {
-        QElapsedTimer timeout;
-        timeout.start();
-        while (timeout.elapsed() < 20000) {
-            const qsizetype at = output.indexOf(marker, from);
-            if (at >= 0 && output.indexOf('\n', at) > 0)
-                return at;
-            brisklet.waitForReadyRead(5);
-            output += brisklet.readAllStandardOutput();
+    // The X11 clipboard on Xvfb (xclip copies), then the Wayland one through data
+    // control on a headless sway (wl-copy copies).
+    {
+        XSession session;
+        if (!session.isValid()) {
+            std::fprintf(stderr, "Xvfb did not start\n");
+            return 1;
         }
-        return -1;
-    };
-    if (waitFor("ready\n", 0) < 0)
-        return 1;
-
-    const auto measure = [&](const char *label, const char *target, const std::function<QByteArray(int)> &content) {
-        std::vector<double> latencies;
-        std::vector<double> busy;
-        for (int i = 0; i < copies; ++i) {
-            const QByteArray bytes = content(i);
-            const qsizetype from = output.size();
-            QElapsedTimer timer;
-            timer.start();
+        QTemporaryDir data;
+        QTemporaryDir files;
+        QProcessEnvironment env = session.environment();
+        env.insert("BRISKLET_DATA_DIR", data.path());
+        QProcess &brisklet = session.start(argv[1], {}, env);
+        std::printf("X11 (Xvfb, xclip):\n");
+        measureCopies(brisklet, "UTF8_STRING", files.path(), copies, [&](const char *target, const QByteArray &bytes) {
             session.run("xclip", {"-selection", "clipboard", "-t", target, "-i"}, bytes);
-            const qsizetype at = waitFor("captured ", from);
-            if (at < 0) {
-                std::fprintf(stderr, "%s: copy %d was not captured\n", label, i);
-                return;
-            }
-            latencies.push_back(timer.nsecsElapsed() / 1e6);
-            const QList<QByteArray> fields = output.mid(at, output.indexOf('\n', at) - at).split(' ');
-            busy.push_back(fields.value(3).toDouble());
-            QThread::msleep(50);
-        }
-        std::printf("%-28s copies=%-3d copy->stored median %8.1f ms   main thread busy median %7.1f ms (max %.1f)\n",
-                    label, copies, median(latencies), median(busy), *std::max_element(busy.begin(), busy.end()));
-    };
-    measure("text", "UTF8_STRING", [](int i) { return QByteArray("benchmark text number ") + QByteArray::number(i); });
-    std::vector<QByteArray> images;
-    for (int i = 0; i < std::min(copies, 5); ++i)
-        images.push_back(screenshotPng(i));
-    measure("image 3840x2160 PNG", "image/png", [&](int i) { return images[size_t(i) % images.size()]; });
-    QTemporaryDir files;
-    std::vector<QByteArray> lists;
-    for (size_t i = 0; i < images.size(); ++i) {
-        QFile file(files.filePath(QString("screenshot-%1.png").arg(i)));
-        file.open(QIODevice::WriteOnly);
-        file.write(images[i]);
-        lists.push_back(QUrl::fromLocalFile(file.fileName()).toEncoded() + "\r\n");
+        });
     }
-    measure("file list, 3840x2160 PNG", "text/uri-list", [&](int i) { return lists[size_t(i) % lists.size()]; });
+    {
+        WaylandTestSession session;
+        if (!session.isValid()) {
+            std::fprintf(stderr, "sway did not start\n");
+            return 1;
+        }
+        QProcessEnvironment env = session.environment();
+        env.insert("BRISKLET_DATA_DIR", session.makeDirectory("data"));
+        QProcess &brisklet = session.start(argv[1], {}, env);
+        std::printf("Wayland data control (headless sway, wl-copy):\n");
+        measureCopies(brisklet, "text/plain;charset=utf-8", session.makeDirectory("files"), copies,
+                      [&](const char *target, const QByteArray &bytes) {
+                          session.run("wl-copy", {"--type", target}, bytes);
+                      });
+    }
     return 0;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Brisklet developers
-// brisklet-capture: the history store and the capture on the real X11 clipboard,
+// brisklet-capture: the history store and the capture on the real clipboard,
 // without the panel. Prints one line per capture: type, id and the milliseconds the
 // main thread spent on it (never the content).
 //   --heartbeat[=N]   also prints "alive <ms>" every N ms (100 by default), to watch
@@ -8,7 +8,6 @@
 #include "app/coreservices.h"
 #include "model/clipboardpanelmodel.h"
 #include "platform/pasteboard.h"
-#include "platform/x11/x11pasteboard.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -39,8 +38,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "brisklet-capture: %s\n", qPrintable(error));
         return 1;
     }
-    if (!core->pasteboard().isWatching()) {
-        std::fprintf(stderr, "brisklet-capture: cannot watch the X11 clipboard\n");
+    if (!core->isWatchingClipboard()) {
+        std::fprintf(stderr, "brisklet-capture: cannot watch the clipboard\n");
         return 1;
     }
     QObject::connect(&core->model(), &ClipboardPanelModel::itemCaptured, &app, [&](const ClipboardItem &item) {

@@ -27,8 +27,8 @@ class X11Workspace;
 } // namespace x11
 
 // What every Brisklet program runs on, built in launch order: the history store, the
-// X11 clipboard, workspace and input, the recogniser process, and the panel model over
-// them. brisklet and brisklet-capture both start from here.
+// clipboard (Wayland data control where the compositor offers it, else X11), the X11 workspace and input, the
+// recogniser process, and the panel model over them. brisklet and brisklet-capture both start from here.
 class CoreServices final {
 public:
     // nullptr when the history store cannot be opened; `error` then says why.
@@ -42,7 +42,9 @@ public:
     ClipboardStore &store() { return *m_store; }
     QtScheduler &scheduler() { return *m_scheduler; }
     SystemClock &clock() { return *m_clock; }
-    x11::X11Pasteboard &pasteboard() { return *m_pasteboard; }
+    Pasteboard &pasteboard() { return *m_pasteboard; }
+    // False when no clipboard could be watched (no X display, no data-control protocol).
+    bool isWatchingClipboard() const { return m_watchingClipboard; }
     x11::X11Workspace &workspace() { return *m_workspace; }
     x11::X11InputSynthesizer &input() { return *m_input; }
     ClipboardPanelModel &model() { return *m_model; }
@@ -53,7 +55,8 @@ private:
     std::unique_ptr<QtScheduler> m_scheduler;
     std::unique_ptr<SystemClock> m_clock;
     std::unique_ptr<ClipboardStore> m_store;
-    std::unique_ptr<x11::X11Pasteboard> m_pasteboard;
+    std::unique_ptr<Pasteboard> m_pasteboard;
+    bool m_watchingClipboard = false;
     std::unique_ptr<x11::X11Workspace> m_workspace;
     std::unique_ptr<x11::X11InputSynthesizer> m_input;
     std::unique_ptr<x11::X11InputPermission> m_permission;

@@ -28,6 +28,7 @@ namespace {
 // What the command line asks for: a command for the panel, or a finished job.
 struct Request {
     QString command;
+    bool doctor = false;
     std::optional<int> exitCode;
 };
 
@@ -43,10 +44,13 @@ Request parseCommandLine(const QStringList &arguments)
     const QCommandLineOption autostart(QStringLiteral("autostart"),
                                        QStringLiteral("Start Brisklet at login (on) or not (off), and exit."),
                                        QStringLiteral("on|off"));
-    parser.addOptions({show, settings, autostart});
+    const QCommandLineOption doctor(QStringLiteral("doctor"),
+                                    QStringLiteral("Tell how Brisklet reaches the clipboard, paste and shortcuts in "
+                                                   "this session, and what is missing, and exit."));
+    parser.addOptions({show, settings, autostart, doctor});
     const auto fail = [](const QString &message) {
         std::fprintf(stderr, "brisklet: %s\nTry 'brisklet --help' for the options.\n", qPrintable(message));
-        return Request{{}, 2};
+        return Request{{}, false, 2};
     };
     if (!parser.parse(arguments))
         return fail(parser.errorText());
@@ -63,19 +67,22 @@ Request parseCommandLine(const QStringList &arguments)
         std::unique_ptr<QSettings> stored = openSettings();
         if (!StartAtLogin().choose(value == QLatin1String("on"), *stored)) {
             std::fprintf(stderr, "brisklet: %s could not be written.\n", qPrintable(StartAtLogin::entryPath()));
-            return Request{{}, 1};
+            return Request{{}, false, 1};
         }
-        return Request{{}, 0};
+        return Request{{}, false, 0};
     }
+    if (parser.isSet(doctor))
+        return Request{{}, true, {}};
     if (parser.isSet(show))
-        return Request{QStringLiteral("briskletShowPanel"), {}};
+        return Request{QStringLiteral("briskletShowPanel"), false, {}};
     if (parser.isSet(settings))
-        return Request{QStringLiteral("briskletShowSettings"), {}};
+        return Request{QStringLiteral("briskletShowSettings"), false, {}};
     return {};
 }
 
-// The panel program's entry, as brisklet-panel.so exports it.
+// The panel program's entries, as brisklet-panel.so exports them.
 using RunPanel = int (*)(int &argc, char **argv, const QString &command);
+using RunDoctor = int (*)(int &argc, char **argv);
 
 QString panelModule()
 {
@@ -97,6 +104,7 @@ int main(int argc, char **argv)
 
     QString command;
     QString module;
+    bool doctor = false;
     {
         QCoreApplication messenger(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("brisklet"));
@@ -105,12 +113,21 @@ int main(int argc, char **argv)
         if (request.exitCode)
             return *request.exitCode;
         command = request.command;
-        if (SingleInstance().sendToRunning(command.isEmpty() ? QStringLiteral("briskletPing") : command))
+        doctor = request.doctor;
+        if (!doctor && SingleInstance().sendToRunning(command.isEmpty() ? QStringLiteral("briskletPing") : command))
             return 0;
         module = panelModule();
     }
 
     void *panel = dlopen(QFile::encodeName(module).constData(), RTLD_LAZY | RTLD_LOCAL);
+    if (doctor) {
+        const auto runDoctor = panel ? reinterpret_cast<RunDoctor>(dlsym(panel, "brisklet_doctor")) : nullptr;
+        if (!runDoctor) {
+            std::fprintf(stderr, "brisklet: the panel could not be loaded: %s\n", dlerror());
+            return 1;
+        }
+        return runDoctor(argc, argv);
+    }
     const auto run = panel ? reinterpret_cast<RunPanel>(dlsym(panel, "brisklet_run_panel")) : nullptr;
     if (!run) {
         std::fprintf(stderr, "brisklet: the panel could not be loaded: %s\n", dlerror());

@@ -3,10 +3,13 @@
 // The panel program, loaded by brisklet when no Brisklet runs yet: the composition
 // root of the application.
 #include "app/appdelegate.h"
+#include "app/doctor.h"
 #include "app/settingsfile.h"
 #include "app/singleinstance.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 using namespace brisklet;
 
@@ -34,4 +37,13 @@ extern "C" __attribute__((visibility("default"))) int brisklet_run_panel(int &ar
     if (!command.isEmpty())
         delegate.handleCommand(command);
     return app.exec();
+}
+
+// `brisklet --doctor`: what this session offers Brisklet, and what to do about what it
+// lacks.
+extern "C" __attribute__((visibility("default"))) int brisklet_doctor(int &argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::fputs(qPrintable(doctorReport(gatherSessionFacts())), stdout);
+    return 0;
 }

@@ -170,6 +170,8 @@ QStringList unexpectedWarnings(const QByteArray &standardError, const QStringLis
     static const QStringList machineNoise{
         QStringLiteral("^QStandardPaths: XDG_RUNTIME_DIR not set"),
         QStringLiteral("^QStandardPaths: wrong permissions on runtime directory"),
+        // Not a warning: which clipboard the program reads, said once at start.
+        QStringLiteral("^brisklet\\.clipboard: "),
     };
     QList<QRegularExpression> allowed;
     for (const QString &pattern : machineNoise + allowedPatterns)

@@ -5,6 +5,7 @@
 #include "selectionserver.h"
 #include "xcbsupport.h"
 
+#include "platform/clipboardformats.h"
 #include "platform/imageencoding.h"
 
 #include <QBuffer>
@@ -48,24 +49,6 @@ constexpr qint64 maximumFormatBytes = 512 * 1024 * 1024;
 // enough for any program to paste it. Content that stays is still captured.
 constexpr int stormChangesPerSecond = 10;
 constexpr auto settleTime = 50ms;
-
-QList<QUrl> parseUriList(const QByteArray &data)
-{
-    QList<QUrl> urls;
-    for (QByteArray line : data.split('\n')) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
-        if (!url.isValid() || !url.isLocalFile())
-            continue; // links and other schemes are not file references
-        const QString path = url.toLocalFile();
-        if (QFileInfo(path).isDir() && !path.endsWith(QLatin1Char('/')))
-            url = QUrl::fromLocalFile(path + QLatin1Char('/'));
-        urls.append(url);
-    }
-    return urls;
-}
 
 } // namespace
 
@@ -330,14 +313,11 @@ private:
             // A password manager's command line copies through xclip or xsel, which
             // offer no hint: it is a secret all the same.
             snapshot.concealed = true;
-        } else if (targets.contains("x-kde-passwordManagerHint")) {
-            const auto hint = convert(m_x.atom("x-kde-passwordManagerHint"));
+        } else if (targets.contains(passwordManagerHintFormat)) {
+            const auto hint = convert(m_x.atom(passwordManagerHintFormat));
             if (superseded())
                 return;
-            // Fail closed: an owner that offers the hint is a password manager, and
-            // only a hint read as something other than "secret" lets its text in. One
-            // that answers too late or refuses is kept out like a secret.
-            snapshot.concealed = !hint || hint->trimmed() == "secret";
+            snapshot.concealed = hintMeansSecret(hint);
         }
         if (!snapshot.concealed)
             readContent(targets, snapshot);
@@ -389,7 +369,7 @@ private:
             if (superseded() || m_tooLarge)
                 return;
         }
-        if (const QByteArray imageTarget = preferredImageTarget(targets); !imageTarget.isEmpty()) {
+        if (const QByteArray imageTarget = preferredImageFormat(targets); !imageTarget.isEmpty()) {
             if (const auto data = convert(m_x.atom(imageTarget.constData())))
                 snapshot.image = decodeImage(*data);
             if (!snapshot.image.isNull()) {
@@ -401,31 +381,16 @@ private:
             if (superseded() || m_tooLarge)
                 return;
         }
-        // UTF8_STRING first: it keeps the application's own line ends, where GTK gives
-        // its text/plain formats CR LF ones (which would paste as ^M into a file).
-        for (const char *target : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING"}) {
+        for (const QByteArray &target : textFormats()) {
             if (!targets.contains(target))
                 continue;
-            const bool latin1 = qstrcmp(target, "STRING") == 0 || qstrcmp(target, "text/plain") == 0;
-            if (auto text = convertText(m_x.atom(target), latin1)) {
+            if (auto text = convertText(m_x.atom(target.constData()), isLatin1TextFormat(target))) {
                 snapshot.text = std::move(text);
                 return;
             }
             if (superseded() || m_tooLarge)
                 return;
         }
-    }
-
-    static QByteArray preferredImageTarget(const QList<QByteArray> &targets)
-    {
-        if (targets.contains("image/png"))
-            return "image/png";
-        const QList<QByteArray> decodable = QImageReader::supportedMimeTypes();
-        for (const QByteArray &target : targets) {
-            if (target.startsWith("image/") && decodable.contains(target))
-                return target;
-        }
-        return {};
     }
 
     // A newer owner arrived, or the application is stopping: drop the current read.
