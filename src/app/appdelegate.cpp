@@ -94,6 +94,11 @@ bool AppDelegate::launch()
         if (m_tray)
             m_tray->showMessage(summary, body, QSystemTrayIcon::Warning);
     });
+    return openHistory();
+}
+
+bool AppDelegate::openHistory()
+{
     QString error;
     m_core = CoreServices::create(m_settings, &error);
     if (!m_core) {
@@ -181,7 +186,9 @@ bool AppDelegate::launch()
 
 void AppDelegate::handleCommand(const QString &command)
 {
-    if (!m_controller)
+    // Without its history this Brisklet still answers later starts, so they exit: it
+    // tries the history again (the user may have mended it) and, failing, says why again.
+    if (!m_controller && !openHistory())
         return;
     if (command == QLatin1String("briskletShowPanel"))
         m_controller->showPanelFromCommand();

@@ -56,6 +56,8 @@ public:
     static QIcon applicationIcon();
 
 private:
+    // Opens the history and builds the panel on it; false (and a notice) without it.
+    bool openHistory();
     void installTrayMenu();
     void applyDesktopEntryVisibility(bool shown);
 

@@ -761,7 +761,7 @@ void TestAppEndToEnd::brokenInstanceDoesNotBlockAWorkingOne()
 {
     // A Brisklet whose history cannot be opened (here the database is a directory)
     // keeps running without a panel; once the file is mended, starting Brisklet again
-    // gives a working one instead of handing the command to the broken one.
+    // hands the command to it, and it opens the history and shows it.
     m_session.reset();
     m_session = std::make_unique<XSession>(true);
     QVERIFY(m_session->isValid());
@@ -775,9 +775,9 @@ void TestAppEndToEnd::brokenInstanceDoesNotBlockAWorkingOne()
     m_errors.clear(); // that warning was the point
 
     QVERIFY(QDir(m_dir->filePath("broken/brisklet.sqlite")).removeRecursively());
-    QProcess &working = m_session->start(BRISKLET_BINARY, {"--show"}, env);
+    QCOMPARE(m_session->run(BRISKLET_BINARY, {"--show"}, {}, env), 0);
     QVERIFY(waitForPanel(expanded, 10000));
-    working.kill();
+    QCOMPARE(m_brisklet->state(), QProcess::Running);
 }
 
 namespace {
@@ -830,6 +830,14 @@ void TestAppEndToEnd::failuresAreShownAsDesktopNotifications()
     QVERIFY(QTest::qWaitFor([&] { return !server.received.isEmpty(); }, 10000));
     QCOMPARE(server.received[0][0], "Brisklet cannot open your clipboard history");
     QVERIFY2(server.received[0][1].contains("brisklet.sqlite"), qPrintable(server.received[0][1]));
+    // Later starts are answered by it: each exits at once, and it says again why it
+    // has no history.
+    for (const QStringList &arguments : {QStringList{"--show"}, QStringList{}}) {
+        QCOMPARE(m_session->run(BRISKLET_BINARY, arguments, {}, env), 0);
+        QVERIFY(QTest::qWaitFor([&] { return server.received.size() == 2; }, 10000));
+        QCOMPARE(server.received[1][0], "Brisklet cannot open your clipboard history");
+        server.received.removeLast();
+    }
     m_brisklet->kill();
     m_brisklet->waitForFinished();
     m_errors.clear(); // its warning was the point
