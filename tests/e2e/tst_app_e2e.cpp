@@ -843,7 +843,8 @@ void TestAppEndToEnd::failuresAreShownAsDesktopNotifications()
     m_errors.clear(); // its warning was the point
 
     // Copies that cannot be kept (image files cannot be written: "Images" is a file):
-    // logged each time, shown once.
+    // logged each time, shown once while the cause stays, and its end is told when a
+    // copy is kept again.
     env.insert("BRISKLET_DATA_DIR", m_dir->filePath("full"));
     QVERIFY(QDir().mkpath(m_dir->filePath("full")));
     QFile blocker(m_dir->filePath("full/Images"));
@@ -874,9 +875,9 @@ void TestAppEndToEnd::failuresAreShownAsDesktopNotifications()
         },
         10000));
     QVERIFY(QTest::qWaitFor([&] { return m_errors.count("A copied image could not be stored") == 2; }, 10000));
-    QTest::qWait(200);
-    QCOMPARE(server.received.size(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return server.received.size() == 2; }, 10000));
     QCOMPARE(server.received[0][0], "Brisklet could not keep a copy");
+    QCOMPARE(server.received[1][0], "Brisklet keeps your copies again");
     m_errors.clear();
     bus.kill();
     bus.waitForFinished();
