@@ -13,6 +13,11 @@
 // --keep-alive: how soon a copy is served again after the application that copied
 // exits, and a 50 MB text served in parts with the longest stall of the event loop.
 #include "waylandtestsession.h"
+// --hostile[=settle seconds, 60 by default]: for a list of 100,000 files, a
+// 6-megapixel JPEG, the same JPEG cut short and a 100 MB text, each into a fresh
+// history: the longest stall of the event loop and the memory before, at its peak and
+// after settling; then SIGTERM during the capture of a large image: the time to exit,
+// and whether the image was stored.
 #include "xsession.h"
 
 #include <QBuffer>
@@ -26,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+
+#include <csignal>
 
 #include <xcb/xcb.h>
 
@@ -361,6 +368,170 @@ void measureCopies(QProcess &brisklet, const char *textTarget, const QString &fi
         lists.push_back(QUrl::fromLocalFile(file.fileName()).toEncoded() + "\r\n");
     }
     measure("file list, 3840x2160 PNG", "text/uri-list", [&](int i) { return lists[size_t(i) % lists.size()]; });
+// A photograph-like picture (noise over gradients compresses as poorly as a photo).
+QImage photo(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int noise = int(random.bounded(48));
+            line[x] = qRgb((x * 255 / width + noise) & 255, (y * 255 / height + noise) & 255, (x + y + noise) & 255);
+        }
+    }
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format, int quality = 90)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
+}
+
+// brisklet-capture on a private display with a fresh history and a 10 ms heartbeat.
+struct HostileRun {
+    static constexpr int interval = 10;
+    XSession session;
+    QTemporaryDir data;
+    QTemporaryDir config;
+    QProcess *capture = nullptr;
+    QByteArray output;
+
+    explicit HostileRun(const char *program)
+    {
+        QFile conf(config.filePath("Brisklet.conf"));
+        conf.open(QIODevice::WriteOnly);
+        conf.write("[General]\nsettings.maximumItemSizeMB=256\n"); // room for the 100 MB text
+        conf.close();
+        QProcessEnvironment env = session.environment();
+        env.insert("BRISKLET_DATA_DIR", data.path());
+        env.insert("BRISKLET_CONFIG_DIR", config.path());
+        capture = &session.start(program, {QString("--heartbeat=%1").arg(interval)}, env);
+    }
+    void read(int ms)
+    {
+        capture->waitForReadyRead(ms);
+        output += capture->readAllStandardOutput();
+    }
+    qsizetype waitFor(const QByteArray &marker, qsizetype from, int ms)
+    {
+        QElapsedTimer timeout;
+        timeout.start();
+        while (timeout.elapsed() < ms && capture->state() == QProcess::Running) {
+            const qsizetype at = output.indexOf(marker, from);
+            if (at >= 0 && output.indexOf('\n', at) > 0)
+                return at;
+            read(5);
+        }
+        return -1;
+    }
+    // Keeps reading the heartbeat for `ms`.
+    void idle(int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            read(5);
+    }
+    // Starts xclip owning the clipboard with `bytes` as `target`; it stays until killed.
+    std::unique_ptr<QProcess> copy(const QByteArray &bytes, const char *target)
+    {
+        auto xclip = std::make_unique<QProcess>();
+        xclip->setProcessEnvironment(session.environment());
+        xclip->start("xclip", {"-selection", "clipboard", "-t", target, "-i"});
+        xclip->waitForStarted();
+        xclip->write(bytes);
+        while (xclip->bytesToWrite() > 0)
+            xclip->waitForBytesWritten(1000);
+        xclip->closeWriteChannel();
+        return xclip;
+    }
+};
+
+void measureHostileInput(const char *program, const char *label, const QByteArray &bytes, const char *target,
+                         int settleSeconds)
+{
+    HostileRun run(program);
+    if (run.waitFor("ready\n", 0, 20000) < 0) {
+        std::fprintf(stderr, "brisklet-capture did not start\n");
+        return;
+    }
+    const qint64 pid = run.capture->processId();
+    run.idle(1000);
+    const double before = statusMiB(pid, "VmRSS");
+    const qsizetype from = run.output.size();
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<QProcess> xclip = run.copy(bytes, target);
+    // A copy that cannot be kept (the cut JPEG) prints nothing: the stall is then
+    // measured over 30 s.
+    const bool captured = run.waitFor("captured ", from, 30000) >= 0;
+    const double stored = timer.nsecsElapsed() / 1e6;
+    run.idle(200);
+    const double stall = longestStall(run.output, from, HostileRun::interval);
+    run.idle(settleSeconds * 1000);
+    const double peak = statusMiB(pid, "VmHWM");
+    const double after = statusMiB(pid, "VmRSS");
+    std::printf("%-24s %s in %7.0f ms  longest main-thread stall %5.0f ms  RSS before %4.0f MiB, peak %5.0f MiB, "
+                "%d s after %4.0f MiB (%+.0f)\n",
+                label, captured ? "stored" : "not kept", stored, stall, before, peak, settleSeconds, after,
+                after - before);
+    xclip->kill();
+    xclip->waitForFinished();
+}
+
+void measureQuitDuringImageCapture(const char *program, const QByteArray &jpeg)
+{
+    for (const int delay : {0, 100, 300, 600, 1000}) {
+        HostileRun run(program);
+        if (run.waitFor("ready\n", 0, 20000) < 0)
+            return;
+        const qsizetype from = run.output.size();
+        std::unique_ptr<QProcess> xclip = run.copy(jpeg, "image/jpeg");
+        run.idle(delay);
+        QElapsedTimer timer;
+        timer.start();
+        ::kill(pid_t(run.capture->processId()), SIGTERM);
+        while (run.capture->state() == QProcess::Running)
+            run.read(1);
+        const double exitMs = timer.nsecsElapsed() / 1e6;
+        run.output += run.capture->readAllStandardOutput();
+        std::printf("SIGTERM %4d ms into a 24-megapixel JPEG capture: exit after %6.0f ms (%s), image %s\n", delay,
+                    exitMs,
+                    run.capture->exitStatus() == QProcess::NormalExit
+                        ? qPrintable(QString("exit code %1").arg(run.capture->exitCode()))
+                        : "killed",
+                    run.output.indexOf("captured image", from) >= 0 ? "stored" : "not stored");
+        xclip->kill();
+        xclip->waitForFinished();
+    }
+}
+
+void measureHostile(const char *program, int settleSeconds)
+{
+    QTemporaryDir files;
+    QByteArray list;
+    for (int i = 0; i < 100000; ++i) {
+        const QString path = files.filePath(QString("file-%1.txt").arg(i));
+        QFile(path).open(QIODevice::WriteOnly);
+        list += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+    }
+    measureHostileInput(program, "100,000-file list", list, "text/uri-list", settleSeconds);
+    const QByteArray jpeg = encoded(photo(3000, 2000), "JPG");
+    measureHostileInput(program, "6-megapixel JPEG", jpeg, "image/jpeg", settleSeconds);
+    measureHostileInput(program, "6-megapixel JPEG, cut", jpeg.left(jpeg.size() * 6 / 10), "image/jpeg", settleSeconds);
+    QByteArray text;
+    text.reserve(100 * 1024 * 1024 + 64);
+    for (int i = 0; text.size() < 100 * 1024 * 1024; ++i)
+        text += "record " + QByteArray::number(i) + ": status=ok latency=12ms path=/var/lib/app/item\n";
+    measureHostileInput(program, "100 MB text", text, "UTF8_STRING", settleSeconds);
+    text.clear();
+    text.squeeze();
+    measureQuitDuringImageCapture(program, encoded(photo(6000, 4000), "JPG"));
 }
 
 } // namespace
@@ -381,6 +552,12 @@ int main(int argc, char **argv)
         if (arg.startsWith("--large=")) {
             for (const QString &size : arg.mid(8).split(','))
                 large << size.toInt();
+        }
+    }
+    for (const QString &arg : app.arguments()) {
+        if (arg == "--hostile" || arg.startsWith("--hostile=")) {
+            measureHostile(argv[1], arg.contains('=') ? arg.section('=', 1).toInt() : 60);
+            return 0;
         }
     }
     if (app.arguments().contains("--keep-alive")) {

@@ -94,6 +94,11 @@ bool AppDelegate::launch()
         if (m_tray)
             m_tray->showMessage(summary, body, QSystemTrayIcon::Warning);
     });
+    return openHistory();
+}
+
+bool AppDelegate::openHistory()
+{
     QString error;
     m_core = CoreServices::create(m_settings, &error);
     if (!m_core) {
@@ -102,10 +107,18 @@ bool AppDelegate::launch()
                          tr("%1\nNew copies are not kept. Start Brisklet again once this is mended.").arg(error));
         return false;
     }
+    // Logged every time; shown when it starts, when its cause changes, every ten minutes
+    // while it lasts, and when it is over.
     connect(&m_core->model(), &ClipboardPanelModel::captureFailed, this, [this](const QString &reason) {
-        if (std::exchange(m_reportedCaptureFailure, true))
-            return; // logged every time, shown once
-        m_notifier->warn(tr("Brisklet could not keep a copy"), reason);
+        if (m_captureFailures.failed(reason, m_core->clock().now()))
+            m_notifier->warn(tr("Brisklet could not keep a copy"), reason);
+    });
+    connect(&m_core->model(), &ClipboardPanelModel::itemCaptured, this, [this] {
+        if (m_captureFailures.succeeded()) {
+            qCInfo(lcApp) << "copies are kept again";
+            m_notifier->warn(tr("Brisklet keeps your copies again"),
+                             tr("The problem that kept copies out of your history is over."));
+        }
     });
     applyDesktopEntryVisibility(m_core->model().showDockIcon());
     StartAtLogin().applyFirstLaunchDefault(m_settings);
@@ -181,7 +194,9 @@ bool AppDelegate::launch()
 
 void AppDelegate::handleCommand(const QString &command)
 {
-    if (!m_controller)
+    // Without its history this Brisklet still answers later starts, so they exit: it
+    // tries the history again (the user may have mended it) and, failing, says why again.
+    if (!m_controller && !openHistory())
         return;
     if (command == QLatin1String("briskletShowPanel"))
         m_controller->showPanelFromCommand();

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #pragma once
 
+#include "app/failurenotices.h"
+
 #include <QIcon>
 #include <QObject>
 
@@ -56,6 +58,8 @@ public:
     static QIcon applicationIcon();
 
 private:
+    // Opens the history and builds the panel on it; false (and a notice) without it.
+    bool openHistory();
     void installTrayMenu();
     void applyDesktopEntryVisibility(bool shown);
 
@@ -86,7 +90,7 @@ private:
     std::unique_ptr<QMenu> m_trayMenu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<DesktopNotifier> m_notifier;
-    bool m_reportedCaptureFailure = false; // once per run: a full disk fails every copy
+    FailureNotices m_captureFailures; // a full disk fails every copy: told with measure
 };
 
 } // namespace brisklet

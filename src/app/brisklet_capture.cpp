@@ -8,6 +8,7 @@
 #include "app/coreservices.h"
 #include "model/clipboardpanelmodel.h"
 #include "platform/pasteboard.h"
+#include "platform/quitsignals.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -25,6 +26,8 @@ int main(int argc, char **argv)
     QGuiApplication::setOrganizationName(QStringLiteral("Brisklet"));
     QGuiApplication::setApplicationName(QStringLiteral("Brisklet"));
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // SIGTERM quits as the application does: in order, or by the deadline.
+    QuitOnSignals quitOnSignals;
 
     // Connected before the model, so it runs before the capture a new snapshot starts.
     QElapsedTimer captureTime;

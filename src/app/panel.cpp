@@ -29,12 +29,17 @@ extern "C" __attribute__((visibility("default"))) int brisklet_run_panel(int &ar
     SingleInstance instance;
     std::unique_ptr<QSettings> settings = openSettings();
     AppDelegate delegate(*settings);
-    // Only a Brisklet with its history answers later starts: one that could not open
-    // it (a broken or unreadable file) must not keep a working one from starting once
-    // the user has mended it.
-    if (delegate.launch())
+    // Listening comes first: a Brisklet that started at the same moment and won the
+    // socket takes the command, and this one exits. Every Brisklet answers later starts,
+    // one without its history too (it tries the history again when asked to show it).
+    const SingleInstance::Listening listening =
         instance.listen([&delegate](const QString &received) { delegate.handleCommand(received); });
-    if (!command.isEmpty())
+    if (listening == SingleInstance::Listening::anotherIsRunning) {
+        instance.sendToRunning(command.isEmpty() ? QStringLiteral("briskletPing") : command);
+        return 0;
+    }
+    SingleInstance::removeLegacySockets();
+    if (delegate.launch() && !command.isEmpty())
         delegate.handleCommand(command);
     return app.exec();
 }

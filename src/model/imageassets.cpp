@@ -5,13 +5,16 @@
 #include "platform/imageencoding.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace brisklet {
 
@@ -33,15 +36,38 @@ ImageResult<QByteArray> encode(const QImage &image, const char *format, int qual
     return bytes;
 }
 
+// The system's reason for a failed write, in the user's words where it is a common one.
+QString systemReason(int error, const QString &fallback)
+{
+    switch (error) {
+    case ENOSPC: return QCoreApplication::translate("ImageAssets", "the disk is full");
+    case EDQUOT: return QCoreApplication::translate("ImageAssets", "your disk quota is used up");
+    case EROFS: return QCoreApplication::translate("ImageAssets", "the disk is read-only");
+    case EACCES:
+    case EPERM: return QCoreApplication::translate("ImageAssets", "permission is denied");
+    case 0: return fallback;
+    default: return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
 Result<void, ImageAssetError> writeAtomically(const QUrl &url, const QByteArray &data)
 {
     QSaveFile file(url.toLocalFile());
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return ImageAssetError{{}, file.errorString()};
+        return ImageAssetError{{}, systemReason(errno, file.errorString())};
     // The history holds whatever the user copied: nobody else may read it.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(data) != data.size() || !file.commit())
-        return ImageAssetError{{}, file.errorString()};
+    errno = 0;
+    // Flushed here, so that a failure carries the reason the system gave for it.
+    if (file.write(data) != data.size() || !file.flush()) {
+        const int error = errno;
+        file.cancelWriting();
+        return ImageAssetError{{}, systemReason(error, file.errorString())};
+    }
+    errno = 0;
+    if (!file.commit())
+        return ImageAssetError{{}, systemReason(errno, file.errorString())};
     return {};
 }
 

@@ -182,9 +182,10 @@ ParseResult parse(const QByteArray &document)
         }
     }
     if (reader.hasError())
-        return {std::nullopt, QStringLiteral("the feed is not well-formed XML (%1, line %2)")
-                                  .arg(reader.errorString())
-                                  .arg(reader.lineNumber())};
+        return {std::nullopt,
+                reader.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                    ? QStringLiteral("the feed is not well-formed: it ends early")
+                    : QStringLiteral("the feed is not well-formed: line %1 is not XML").arg(reader.lineNumber())};
     if (!sawChannel)
         return {std::nullopt, QStringLiteral("the feed has no channel")};
     return {feed, {}};
@@ -223,6 +224,17 @@ QUrl downloadPage(const AppcastItem &item)
             return candidate;
     }
     return {};
+}
+
+AppcastItem withTrustedLinks(AppcastItem item, const QUrl &feedUrl)
+{
+    if (feedUrl.scheme() == QLatin1String("https")) {
+        for (QUrl *link : {&item.pageUrl, &item.fileUrl}) {
+            if (link->scheme() != QLatin1String("https"))
+                *link = QUrl();
+        }
+    }
+    return item;
 }
 
 } // namespace brisklet::appcast

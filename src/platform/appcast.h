@@ -58,6 +58,9 @@ bool isAllowedFeedUrl(const QUrl &url);
 // The address "Open Download Page" may hand to the browser: the release page, else the
 // file's address, and only http or https ones.
 QUrl downloadPage(const AppcastItem &item);
+// The item with only the links a feed read from `feedUrl` may send the user to: from an
+// https feed, https links alone (a plain http one is dropped).
+AppcastItem withTrustedLinks(AppcastItem item, const QUrl &feedUrl);
 
 } // namespace appcast
 

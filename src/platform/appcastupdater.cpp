@@ -7,6 +7,8 @@
 #include <QNetworkReply>
 #include <QSettings>
 
+#include <utility>
+
 namespace brisklet {
 
 Q_LOGGING_CATEGORY(lcUpdates, "brisklet.updates", QtInfoMsg)
@@ -28,6 +30,7 @@ AppcastUpdater::AppcastUpdater(const Services &services, const QString &currentV
 AppcastUpdater::~AppcastUpdater()
 {
     m_nextCheckTask.cancel();
+    m_deadlineTask.cancel();
     if (m_reply)
         m_reply->abort();
 }
@@ -98,15 +101,39 @@ void AppcastUpdater::startCheck(bool userInitiated)
     }
     QNetworkRequest request(m_feedUrl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
+    // Counted here (maximumRedirects), so that a loop ends with its own reason.
+    request.setMaximumRedirectsAllowed(maximumRedirects * 2);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Brisklet/%1").arg(m_currentVersion));
     m_tooLarge = false;
+    m_timedOut = false;
+    m_body.clear();
     QNetworkReply *reply = m_network->get(request);
     m_reply = reply;
+    // The body is counted as it arrives, whatever its framing (a length, chunks, or
+    // none until the connection closes), and the network reads little ahead of us.
+    reply->setReadBufferSize(64 * 1024);
+    connect(reply, &QNetworkReply::readyRead, reply, [this, reply] {
+        m_body += reply->read(appcast::maximumFeedBytes + 1 - m_body.size());
+        if (m_body.size() > appcast::maximumFeedBytes) {
+            m_tooLarge = true;
+            reply->abort();
+        }
+    });
+    // The transfer timeout counts only silence: a feed that sends a byte now and then
+    // is stopped by the deadline.
+    m_deadlineTask = m_scheduler.after(checkDeadline, [this, reply = QPointer(reply)] {
+        if (reply && reply == m_reply) {
+            m_timedOut = true;
+            reply->abort();
+        }
+    });
     // A redirect must keep to the rule the feed's own address follows.
     m_refusedRedirect.clear();
+    m_redirects = 0;
     connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl &target) {
-        if (appcast::isAllowedFeedUrl(target)) {
+        if (++m_redirects > maximumRedirects) {
+            reply->abort();
+        } else if (appcast::isAllowedFeedUrl(target)) {
             emit reply->redirectAllowed();
         } else {
             m_refusedRedirect = target;
@@ -128,9 +155,18 @@ void AppcastUpdater::finishCheck(QNetworkReply *reply)
 {
     reply->deleteLater();
     m_reply = nullptr;
+    m_deadlineTask.cancel();
+    if (!m_tooLarge && !m_timedOut && m_refusedRedirect.isEmpty())
+        m_body += reply->read(appcast::maximumFeedBytes + 1 - m_body.size());
+    const QByteArray body = std::exchange(m_body, {});
     m_settings.setValue(QLatin1String(lastCheckKey), m_clock.now());
     scheduleAutomaticCheck();
-    if (m_tooLarge) {
+    if (m_timedOut) {
+        fail(QCoreApplication::translate("AppcastUpdater", "The update feed did not arrive within %1 seconds.")
+                 .arg(checkDeadline.count()));
+        return;
+    }
+    if (m_tooLarge || body.size() > appcast::maximumFeedBytes) {
         fail(QCoreApplication::translate("AppcastUpdater", "The update feed is larger than %1 KiB.")
                  .arg(appcast::maximumFeedBytes / 1024));
         return;
@@ -141,19 +177,37 @@ void AppcastUpdater::finishCheck(QNetworkReply *reply)
                  .arg(m_refusedRedirect.toString()));
         return;
     }
+    if (m_redirects > maximumRedirects || reply->error() == QNetworkReply::TooManyRedirectsError) {
+        fail(QCoreApplication::translate("AppcastUpdater", "The update feed redirected too often."));
+        return;
+    }
+    if (reply->error() == QNetworkReply::OperationCanceledError) {
+        fail(QCoreApplication::translate("AppcastUpdater", "The update feed stopped sending for %1 seconds.")
+                 .arg(transferTimeout.count()));
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         fail(QCoreApplication::translate("AppcastUpdater", "The update feed could not be loaded: %1.")
                  .arg(reply->errorString()));
         return;
     }
-    const appcast::ParseResult parsed = appcast::parse(reply->readAll());
+    const appcast::ParseResult parsed = appcast::parse(body);
     if (!parsed.feed) {
         fail(QCoreApplication::translate("AppcastUpdater", "The update feed could not be read: %1.").arg(parsed.error));
         return;
     }
     emit feedFinishedLoading(&*parsed.feed);
-    const std::optional<AppcastItem> update = appcast::newestUpdate(*parsed.feed, m_currentVersion);
+    std::optional<AppcastItem> update = appcast::newestUpdate(*parsed.feed, m_currentVersion);
     if (update) {
+        // A feed that came over https does not send the user to a plain http page.
+        update = appcast::withTrustedLinks(*update, reply->url());
+        if (appcast::downloadPage(*update).isEmpty()) {
+            fail(QCoreApplication::translate("AppcastUpdater", "The update feed's release link is not a web address%1.")
+                     .arg(reply->url().scheme() == QLatin1String("https")
+                              ? QCoreApplication::translate("AppcastUpdater", " that keeps to https")
+                              : QString()));
+            return;
+        }
         emit validUpdateFound(&*update);
         alert([&] { m_alerts.showUpdateFound(*update, m_currentVersion); });
         return;

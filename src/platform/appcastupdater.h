@@ -32,6 +32,9 @@ public:
     // turned on.
     static constexpr std::chrono::seconds firstCheckDelay{30};
     static constexpr std::chrono::seconds transferTimeout{20};
+    // The whole check, however slowly the feed trickles in.
+    static constexpr std::chrono::seconds checkDeadline{30};
+    static constexpr int maximumRedirects = 5;
 
     struct Services {
         QSettings &settings; // the feed address and the last check's time
@@ -67,6 +70,10 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
     bool m_tooLarge = false;
+    bool m_timedOut = false;
+    int m_redirects = 0;
+    QByteArray m_body; // what arrived so far, never over appcast::maximumFeedBytes
+    ScheduledTask m_deadlineTask;
     QUrl m_refusedRedirect;
     bool m_userInitiated = false;
     bool m_automatic = false;

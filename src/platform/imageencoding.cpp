@@ -6,6 +6,8 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace brisklet {
 
@@ -72,10 +74,74 @@ bool bmpIsComplete(const QByteArray &data)
     return pixelsAt + stride * height <= data.size();
 }
 
+// An SVG document as it stands, less everything that could make the renderer read
+// another file: <image> elements whose picture is not inside the document (a data:
+// URL), and the document type declaration with its entities. Empty when it is not
+// well-formed XML.
+QByteArray svgWithoutExternalResources(const QByteArray &data)
+{
+    QXmlStreamReader reader(data);
+    QByteArray clean;
+    QXmlStreamWriter writer(&clean);
+    int skipped = 0; // the depth inside a dropped element
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (skipped > 0) {
+            if (reader.isStartElement())
+                ++skipped;
+            else if (reader.isEndElement())
+                --skipped;
+            continue;
+        }
+        if (reader.tokenType() == QXmlStreamReader::DTD || reader.tokenType() == QXmlStreamReader::EntityReference)
+            continue;
+        if (reader.isStartElement() && reader.name() == QLatin1String("image")) {
+            bool inDocument = true;
+            for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+                if (attribute.name() == QLatin1String("href") &&
+                    !attribute.value().trimmed().startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+                    inDocument = false;
+            }
+            if (!inDocument) {
+                skipped = 1;
+                continue;
+            }
+        }
+        writer.writeCurrentToken(reader);
+    }
+    if (reader.hasError())
+        return {};
+    return clean;
+}
+
 } // namespace
 
 QImage decodeImage(const QByteArray &data)
 {
+    {
+        // A copied SVG is drawn from itself alone: a picture it names on this computer
+        // (its own path, file:, a relative name) is never read into the history.
+        QBuffer probe;
+        probe.setData(data);
+        probe.open(QIODevice::ReadOnly);
+        const QByteArray format = QImageReader(&probe).format();
+        if (format == "svgz")
+            return {}; // compressed: not looked into
+        if (format == "svg") {
+            const QByteArray clean = svgWithoutExternalResources(data);
+            if (clean.isEmpty())
+                return {};
+            QBuffer buffer;
+            buffer.setData(clean);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, "svg");
+            reader.setAllocationLimit(int(maximumImagePixels * 4 / (1024 * 1024)));
+            if (const QSize size = reader.size();
+                size.isValid() && qint64(size.width()) * size.height() > maximumImagePixels)
+                return {};
+            return reader.read();
+        }
+    }
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

@@ -6,8 +6,13 @@
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <mutex>
+#include <semaphore.h>
+#include <thread>
 #include <unistd.h>
 
 namespace brisklet {
@@ -20,10 +25,35 @@ constexpr int quitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // the event loop reads it.
 int wakeFds[2] = {-1, -1};
 
+// The deadline's thread waits on this semaphore, which the handler posts (sem_post is
+// safe in a signal handler).
+sem_t deadlineStarted;
+std::once_flag deadlineThreadMade;
+
 void onQuitSignal(int)
 {
+    const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(wakeFds[1], &byte, 1);
+    ::sem_post(&deadlineStarted);
+    errno = saved;
+}
+
+// A quit that has not ended the process by the deadline (the main thread busy with a
+// large copy, a worker that does not stop) ends it here. What the history confirmed is
+// in the database already; files written for a row that never came are removed at the
+// next start.
+void endProcessAtDeadline()
+{
+    while (::sem_wait(&deadlineStarted) != 0) {
+    }
+    timespec left = {QuitOnSignals::quitDeadline.count() / 1000,
+                     (QuitOnSignals::quitDeadline.count() % 1000) * 1000000};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+    static const char message[] = "brisklet: the quit did not finish in time; the process ends now\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
+    ::_exit(0);
 }
 
 void handleQuitSignalsWith(void (*handler)(int))
@@ -44,6 +74,10 @@ QuitOnSignals::QuitOnSignals(QObject *parent) : QObject(parent)
         qWarning("brisklet: quit signals are left to their default: no pipe");
         return;
     }
+    std::call_once(deadlineThreadMade, [] {
+        ::sem_init(&deadlineStarted, 0, 0);
+        std::thread(endProcessAtDeadline).detach();
+    });
     m_notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitOnSignals::quit);
     handleQuitSignalsWith(onQuitSignal);

@@ -761,7 +761,7 @@ void TestAppEndToEnd::brokenInstanceDoesNotBlockAWorkingOne()
 {
     // A Brisklet whose history cannot be opened (here the database is a directory)
     // keeps running without a panel; once the file is mended, starting Brisklet again
-    // gives a working one instead of handing the command to the broken one.
+    // hands the command to it, and it opens the history and shows it.
     m_session.reset();
     m_session = std::make_unique<XSession>(true);
     QVERIFY(m_session->isValid());
@@ -775,9 +775,9 @@ void TestAppEndToEnd::brokenInstanceDoesNotBlockAWorkingOne()
     m_errors.clear(); // that warning was the point
 
     QVERIFY(QDir(m_dir->filePath("broken/brisklet.sqlite")).removeRecursively());
-    QProcess &working = m_session->start(BRISKLET_BINARY, {"--show"}, env);
+    QCOMPARE(m_session->run(BRISKLET_BINARY, {"--show"}, {}, env), 0);
     QVERIFY(waitForPanel(expanded, 10000));
-    working.kill();
+    QCOMPARE(m_brisklet->state(), QProcess::Running);
 }
 
 namespace {
@@ -830,12 +830,21 @@ void TestAppEndToEnd::failuresAreShownAsDesktopNotifications()
     QVERIFY(QTest::qWaitFor([&] { return !server.received.isEmpty(); }, 10000));
     QCOMPARE(server.received[0][0], "Brisklet cannot open your clipboard history");
     QVERIFY2(server.received[0][1].contains("brisklet.sqlite"), qPrintable(server.received[0][1]));
+    // Later starts are answered by it: each exits at once, and it says again why it
+    // has no history.
+    for (const QStringList &arguments : {QStringList{"--show"}, QStringList{}}) {
+        QCOMPARE(m_session->run(BRISKLET_BINARY, arguments, {}, env), 0);
+        QVERIFY(QTest::qWaitFor([&] { return server.received.size() == 2; }, 10000));
+        QCOMPARE(server.received[1][0], "Brisklet cannot open your clipboard history");
+        server.received.removeLast();
+    }
     m_brisklet->kill();
     m_brisklet->waitForFinished();
     m_errors.clear(); // its warning was the point
 
     // Copies that cannot be kept (image files cannot be written: "Images" is a file):
-    // logged each time, shown once.
+    // logged each time, shown once while the cause stays, and its end is told when a
+    // copy is kept again.
     env.insert("BRISKLET_DATA_DIR", m_dir->filePath("full"));
     QVERIFY(QDir().mkpath(m_dir->filePath("full")));
     QFile blocker(m_dir->filePath("full/Images"));
@@ -866,9 +875,9 @@ void TestAppEndToEnd::failuresAreShownAsDesktopNotifications()
         },
         10000));
     QVERIFY(QTest::qWaitFor([&] { return m_errors.count("A copied image could not be stored") == 2; }, 10000));
-    QTest::qWait(200);
-    QCOMPARE(server.received.size(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return server.received.size() == 2; }, 10000));
     QCOMPARE(server.received[0][0], "Brisklet could not keep a copy");
+    QCOMPARE(server.received[1][0], "Brisklet keeps your copies again");
     m_errors.clear();
     bus.kill();
     bus.waitForFinished();

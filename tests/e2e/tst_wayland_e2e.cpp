@@ -343,7 +343,7 @@ void TestWaylandEndToEnd::writesReachOtherApplications()
     // A paste into xterm takes the primary selection: Brisklet sets it to the same.
     pasteboard.copyToPrimarySelection();
     QByteArray primary;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor( // compared below, with the value seen
         [&] {
             primary = m_session->output("wl-paste", {"--primary", "--no-newline", "--type", QString::fromLatin1(type)});
             return primary == pasted;

@@ -5,8 +5,12 @@
 
 #include <QImageReader>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QtTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace brisklet;
 using namespace brisklet::test;
@@ -46,6 +50,7 @@ private slots:
     void thumbnailSizes();
     void emptyImageFailsToEncode();
     void failedThumbnailWriteRemovesTheImage();
+    void fullDiskIsNamedAsTheReason();
 };
 
 void TestCapture::textKinds_data()
@@ -544,6 +549,29 @@ void TestCapture::failedThumbnailWriteRemovesTheImage()
     QDir().mkpath(fixture.directory() + "/Thumbnails/blocked.jpg");
     QVERIFY(!storeImage(store, testImage(10, 10), "blocked").ok());
     QVERIFY(!fixture.exists("Images/blocked.png"));
+}
+
+void TestCapture::fullDiskIsNamedAsTheReason()
+{
+    if (::getuid() != 0)
+        QSKIP("a full disk is made by mounting a tiny file system, which takes root");
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    // The pictures folder on a file system with room for 16 KiB.
+    const QByteArray images = QFile::encodeName(fixture.directory() + "/Images");
+    QVERIFY(QDir().mkpath(QString::fromLocal8Bit(images)));
+    if (::mount("tmpfs", images.constData(), "tmpfs", 0, "size=16k") != 0)
+        QSKIP("no tmpfs can be mounted here");
+    const auto unmount = qScopeGuard([&] { ::umount(images.constData()); });
+    QImage noise(300, 300, QImage::Format_RGB32);
+    QRandomGenerator random(3);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate());
+    const auto stored = storeImage(store, noise, "large");
+    QVERIFY(!stored.ok());
+    QCOMPARE(stored.error().description(), "the disk is full");
+    QCOMPARE(QDir(QString::fromLocal8Bit(images)).entryList(QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCapture)

@@ -6,8 +6,10 @@
 #include "overlayharness.h"
 #include "platform/appcastupdater.h"
 
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 using namespace brisklet;
@@ -117,6 +119,8 @@ class TestSoftwareUpdate : public QObject {
 private slots:
     void manualCheckTellsTheOutcome_data();
     void manualCheckTellsTheOutcome();
+    void hostileFeedsEndTheCheckWithAReason_data();
+    void hostileFeedsEndTheCheckWithAReason();
     void nothingGoesOutWithoutAUsableFeed_data();
     void nothingGoesOutWithoutAUsableFeed();
     void automaticChecksRunDailyAndOnlyTellNews();
@@ -176,6 +180,109 @@ void TestSoftwareUpdate::manualCheckTellsTheOutcome()
     QCOMPARE(none.size(), alert.startsWith("up to date") ? 1 : 0);
     // Every check counts for the daily rhythm, whatever its outcome.
     QCOMPARE(h.settings.value(AppcastUpdater::lastCheckKey).toDateTime(), h.clock.current);
+}
+
+namespace {
+
+// A feed server that misbehaves as `mode` says: "chunked" sends an endless body in
+// chunks, "trickle" a byte every 100 ms, "links" serves a newer release whose links are
+// no web addresses. Counts the body bytes it sent.
+class HostileServer final : public QObject {
+public:
+    explicit HostileServer(const QByteArray &mode) : m_mode(mode)
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    if (!socket->property("answered").toBool()) // a request may come in parts
+                        answer(socket);
+                    socket->setProperty("answered", true);
+                });
+            }
+        });
+        m_trickle.setInterval(100);
+        connect(&m_trickle, &QTimer::timeout, this, [this] {
+            if (m_trickling && m_trickling->state() == QAbstractSocket::ConnectedState) {
+                m_trickling->write("1\r\n \r\n");
+                ++sent;
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/appcast.xml").arg(m_server.serverPort()); }
+    qint64 sent = 0;
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        if (m_mode == "links") {
+            const QByteArray body =
+                "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>"
+                "<item><title>Brisklet 9</title><link>javascript:alert(1)</link><enclosure url=\"file:///bin/sh\" "
+                "sparkle:version=\"9.0\"/></item></channel></rss>";
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                          "\r\nConnection: close\r\n\r\n" + body);
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+        if (m_mode == "trickle") {
+            m_trickling = socket;
+            m_trickle.start();
+            return;
+        }
+        // Endless chunks, each written once the last has gone out (up to 64 MiB).
+        const auto more = [this, socket] {
+            const QByteArray chunk(64 * 1024, 'x');
+            if (sent < 64 * 1024 * 1024 && socket->bytesToWrite() < 256 * 1024) {
+                socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+                sent += chunk.size();
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+    }
+
+    QByteArray m_mode;
+    QTcpServer m_server;
+    QTimer m_trickle;
+    QPointer<QTcpSocket> m_trickling;
+};
+
+} // namespace
+
+void TestSoftwareUpdate::hostileFeedsEndTheCheckWithAReason_data()
+{
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<QString>("alert");
+    QTest::newRow("endless chunked body")
+        << QByteArray("chunked") << "failed: The update feed is larger than 1024 KiB.";
+    QTest::newRow("a byte now and then") << QByteArray("trickle")
+                                         << "failed: The update feed did not arrive within 30 seconds.";
+    QTest::newRow("release link no web address")
+        << QByteArray("links") << "failed: The update feed's release link is not a web address.";
+}
+
+void TestSoftwareUpdate::hostileFeedsEndTheCheckWithAReason()
+{
+    QFETCH(QByteArray, mode);
+    QFETCH(QString, alert);
+    HostileServer server(mode);
+    UpdaterHarness h;
+    AppcastUpdater &updater = h.start(server.url());
+    updater.checkForUpdates();
+    if (mode == "trickle") {
+        // Bytes keep coming, so the transfer never falls silent; the deadline ends it.
+        QVERIFY(QTest::qWaitFor([&] { return server.sent >= 5; }, 5000));
+        QVERIFY(updater.isChecking());
+        h.scheduler.advance(AppcastUpdater::checkDeadline);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !updater.isChecking(); }, 20000));
+    QCOMPARE(h.alerts.log.value(1), alert);
+    // The body is cut off near the bound, not read to its end.
+    QVERIFY2(server.sent < 8 * appcast::maximumFeedBytes, qPrintable(QString::number(server.sent)));
 }
 
 void TestSoftwareUpdate::nothingGoesOutWithoutAUsableFeed_data()

@@ -33,6 +33,7 @@ private slots:
     void feedAddresses_data();
     void feedAddresses();
     void downloadPageIsAWebAddress();
+    void httpsFeedLinksOnlyToHttps();
 };
 
 void TestAppcast::versionsOrder_data()
@@ -191,6 +192,20 @@ void TestAppcast::downloadPageIsAWebAddress()
     QCOMPARE(appcast::downloadPage(item), item.fileUrl);
     item.fileUrl = QUrl("file:///usr/bin/sh");
     QCOMPARE(appcast::downloadPage(item), QUrl());
+}
+
+void TestAppcast::httpsFeedLinksOnlyToHttps()
+{
+    AppcastItem item;
+    item.pageUrl = QUrl("http://brisklet.example/release");
+    item.fileUrl = QUrl("https://brisklet.example/brisklet.deb");
+    const QUrl https("https://brisklet.example/appcast.xml");
+    QCOMPARE(appcast::downloadPage(appcast::withTrustedLinks(item, https)), item.fileUrl);
+    item.fileUrl = QUrl("http://brisklet.example/brisklet.deb");
+    QCOMPARE(appcast::downloadPage(appcast::withTrustedLinks(item, https)), QUrl());
+    // A feed on this computer (plain http on loopback) may name plain http pages.
+    QCOMPARE(appcast::downloadPage(appcast::withTrustedLinks(item, QUrl("http://127.0.0.1:8080/appcast.xml"))),
+             item.pageUrl);
 }
 
 QTEST_GUILESS_MAIN(TestAppcast)

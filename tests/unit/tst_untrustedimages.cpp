@@ -8,6 +8,7 @@
 #include "platform/imageencoding.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +47,8 @@ private slots:
     void decodeImage();
     void readRegularFile_data();
     void readRegularFile();
+    void svgDrawsNoFileOfThisComputer_data();
+    void svgDrawsNoFileOfThisComputer();
 };
 
 void TestUntrustedImages::decodeImage_data()
@@ -115,6 +118,51 @@ void TestUntrustedImages::readRegularFile()
     QCOMPARE(bytes.has_value(), read);
     if (read)
         QCOMPARE(*bytes, content);
+}
+
+void TestUntrustedImages::svgDrawsNoFileOfThisComputer_data()
+{
+    QTest::addColumn<QString>("reference"); // how the SVG names the local picture
+    QTest::addColumn<bool>("doctype");
+    QTest::newRow("path") << "%1" << false;
+    QTest::newRow("file URL") << "file://%1" << false;
+    QTest::newRow("xlink:href") << "xlink:%1" << false;
+    QTest::newRow("through an entity") << "&secret;" << true;
+}
+
+void TestUntrustedImages::svgDrawsNoFileOfThisComputer()
+{
+    QFETCH(QString, reference);
+    QFETCH(bool, doctype);
+    // A red picture on this computer; the SVG itself draws a blue square.
+    QTemporaryDir dir;
+    const QString secret = dir.filePath("secret.png");
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(secret, "PNG"));
+    const bool xlink = reference.startsWith("xlink:");
+    const QString href = (xlink ? QString("xlink:href=\"%1\"") : QString("href=\"%1\""))
+                             .arg(doctype ? reference : reference.mid(xlink ? 6 : 0).arg(secret));
+    const QString svg =
+        QString("<?xml version=\"1.0\"?>\n%1<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"40\" height=\"40\">"
+                "<rect width=\"40\" height=\"40\" fill=\"#0000ff\"/>"
+                "<image x=\"0\" y=\"0\" width=\"40\" height=\"40\" %2/></svg>")
+            .arg(doctype ? QString("<!DOCTYPE svg [<!ENTITY secret \"%1\">]>\n").arg(secret) : QString(), href);
+    const QImage image = brisklet::decodeImage(svg.toUtf8());
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.size(), QSize(40, 40));
+    QCOMPARE(image.pixelColor(20, 20), QColor(Qt::blue));
+
+    // The same picture inside the document is drawn.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    const QString inside = QString(svg).replace(QRegularExpression("(xlink:)?href=\"[^\"]*\""),
+                                                "xlink:href=\"data:image/png;base64," + png.toBase64() + "\"");
+    if (!doctype)
+        QCOMPARE(brisklet::decodeImage(inside.toUtf8()).pixelColor(20, 20), QColor(Qt::red));
 }
 
 QTEST_GUILESS_MAIN(TestUntrustedImages)
