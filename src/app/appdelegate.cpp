@@ -108,6 +108,9 @@ bool AppDelegate::launch()
         m_notifier->warn(tr("Brisklet could not keep a copy"), reason);
     });
     applyDesktopEntryVisibility(m_core->model().showDockIcon());
+    // Application menus watch their directories and follow the rewritten entry at once.
+    connect(&m_core->model(), &ClipboardPanelModel::showDockIconChanged, this,
+            [this] { applyDesktopEntryVisibility(m_core->model().showDockIcon()); });
     StartAtLogin().applyFirstLaunchDefault(m_settings);
     m_updates->followAutomaticCheckSetting(m_core->model());
     if (m_core->store().isReadOnly()) {

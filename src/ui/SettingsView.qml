@@ -183,8 +183,8 @@ Column {
                 recorder: page.shortcutRecorder
             }
             SettingsToggleRow {
-                title: qsTr("Show Dock icon")
-                subtitle: qsTr("Restart Brisklet for this change to take effect.")
+                title: qsTr("Show in application menu")
+                subtitle: qsTr("List Brisklet with your other applications.")
                 systemImage: "dock.rectangle"
                 showsDivider: true
                 isOn: page.panelModel.showDockIcon
