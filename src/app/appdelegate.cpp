@@ -121,6 +121,9 @@ bool AppDelegate::openHistory()
         }
     });
     applyDesktopEntryVisibility(m_core->model().showDockIcon());
+    // Application menus watch their directories and follow the rewritten entry at once.
+    connect(&m_core->model(), &ClipboardPanelModel::showDockIconChanged, this,
+            [this] { applyDesktopEntryVisibility(m_core->model().showDockIcon()); });
     StartAtLogin().applyFirstLaunchDefault(m_settings);
     m_updates->followAutomaticCheckSetting(m_core->model());
     if (m_core->store().isReadOnly()) {

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "panelsettings.h"
 
+#include "settingstable.h"
+
 #include <QDateTime>
 
 #include <QSettings>
@@ -23,7 +25,50 @@ template <typename Enum, typename Names> std::optional<Enum> fromRaw(const QStri
     return std::nullopt;
 }
 
+const QStringList shippedIgnoredApplications{
+    "keepassxc-cli", "keepassxc", "keepassx", "pass",      "passage", "gopass",    "rbw",    "rbw-agent", "bw", "op",
+    "lpass",         "kpcli",     "passmenu", "rofi-pass", "qtpass",  "1password", "enpass", "bitwarden"};
+
 } // namespace
+
+const QList<SettingDeclaration> &settingDeclarations()
+{
+    using namespace settingskeys;
+    static const QList<SettingDeclaration> table{
+        {deduplicateEntries, "bool", "true", "", "settings page"},
+        {autoCleanupInterval, "choice", "never", "one_hour, one_day, one_week, one_month, never", "settings page"},
+        {showDockIcon, "bool", "true", "", "settings page (Show in application menu)"},
+        {automaticallyChecksForUpdates, "bool", "false", "", "settings page"},
+        {usesTwoRowClipboardLayout, "bool", "false", "", "the row toggle of the panel"},
+        {maximumItemSizeMB, "megabytes", "64", "1 to 1048576", "configuration file"},
+        {keepClipboardAlive, "bool", "true", "", "configuration file"},
+        {ignoredApplications, "list", "the password managers' programs", "", "configuration file"},
+    };
+    return table;
+}
+
+bool declaredBool(const char *key)
+{
+    for (const SettingDeclaration &setting : settingDeclarations()) {
+        if (qstrcmp(setting.key, key) == 0) {
+            Q_ASSERT(qstrcmp(setting.type, "bool") == 0);
+            return qstrcmp(setting.fallback, "true") == 0;
+        }
+    }
+    Q_ASSERT_X(false, "declaredBool", key);
+    return false;
+}
+
+QString settingsMarkdown()
+{
+    QString text = QStringLiteral("| Key | Type | Default | Values | Changed on |\n|---|---|---|---|---|\n");
+    for (const SettingDeclaration &s : settingDeclarations()) {
+        text += QStringLiteral("| `%1` | %2 | %3 | %4 | %5 |\n")
+                    .arg(QLatin1String(s.key), QLatin1String(s.type), QLatin1String(s.fallback),
+                         *s.bounds ? QLatin1String(s.bounds) : QLatin1String("any"), QLatin1String(s.where));
+    }
+    return text;
+}
 
 QString rawValue(ClipboardItemFilter filter)
 {
@@ -98,9 +143,7 @@ QStringList loadIgnoredApplications(const QSettings &settings)
 {
     const QVariant value = settings.value(QLatin1String(settingskeys::ignoredApplications));
     if (!value.isValid()) {
-        return {"keepassxc-cli", "keepassxc", "keepassx", "pass",      "passage", "gopass",
-                "rbw",           "rbw-agent", "bw",       "op",        "lpass",   "kpcli",
-                "passmenu",      "rofi-pass", "qtpass",   "1password", "enpass",  "bitwarden"};
+        return shippedIgnoredApplications;
     }
     // A list of one is read as a plain string.
     QStringList names;
@@ -113,13 +156,17 @@ QStringList loadIgnoredApplications(const QSettings &settings)
 
 PanelSettings::PanelSettings(QSettings &settings)
     : m_settings(settings)
-    , m_deduplicateEntries(loadBool(settings, settingskeys::deduplicateEntries, true))
+    , m_deduplicateEntries(
+          loadBool(settings, settingskeys::deduplicateEntries, declaredBool(settingskeys::deduplicateEntries)))
     , m_autoCleanupInterval(loadAutoCleanupInterval(settings))
-    , m_automaticallyChecksForUpdates(loadBool(settings, settingskeys::automaticallyChecksForUpdates, false))
-    , m_usesTwoRowClipboardLayout(loadBool(settings, settingskeys::usesTwoRowClipboardLayout, false))
-    , m_showDockIcon(loadBool(settings, settingskeys::showDockIcon, true))
+    , m_automaticallyChecksForUpdates(loadBool(settings, settingskeys::automaticallyChecksForUpdates,
+                                               declaredBool(settingskeys::automaticallyChecksForUpdates)))
+    , m_usesTwoRowClipboardLayout(loadBool(settings, settingskeys::usesTwoRowClipboardLayout,
+                                           declaredBool(settingskeys::usesTwoRowClipboardLayout)))
+    , m_showDockIcon(loadBool(settings, settingskeys::showDockIcon, declaredBool(settingskeys::showDockIcon)))
     , m_maximumItemBytes(loadMaximumItemBytes(settings))
-    , m_keepClipboardAlive(loadBool(settings, settingskeys::keepClipboardAlive, true))
+    , m_keepClipboardAlive(
+          loadBool(settings, settingskeys::keepClipboardAlive, declaredBool(settingskeys::keepClipboardAlive)))
     , m_ignoredApplications(loadIgnoredApplications(settings))
 {
 }

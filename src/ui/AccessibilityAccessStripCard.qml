@@ -9,18 +9,14 @@ import QtQuick.Controls.Basic
 // or a pure Wayland session): what is missing, and a button to the help page.
 Rectangle {
     id: card
-    property color primaryText
-    property color secondaryText
-    property color surface
-    property color stroke
 
     signal openSettings()
 
     height: 74
     radius: 18
-    color: card.surface
+    color: Theme.rowSurface
     border.width: 1
-    border.color: card.stroke
+    border.color: Theme.chromeStroke
 
     Row {
         anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
@@ -42,16 +38,16 @@ Rectangle {
             Text {
                 objectName: "accessTitle"
                 text: qsTr("Brisklet needs access")
-                font.pixelSize: 15
+                font.pixelSize: Theme.headlineSize
                 font.weight: Font.DemiBold
-                color: card.primaryText
+                color: Theme.primaryText
                 elide: Text.ElideRight
                 width: parent.width
             }
             Text {
                 text: qsTr("Allow Brisklet to paste to any app.")
-                font.pixelSize: 12
-                color: card.secondaryText
+                font.pixelSize: Theme.subheadSize
+                color: Theme.secondaryText
                 elide: Text.ElideRight
                 width: parent.width
             }
@@ -69,9 +65,9 @@ Rectangle {
             Accessible.onPressAction: open.clicked() // a screen reader's "Press"
             background: Rectangle {
                 radius: 14
-                color: Qt.rgba(1, 0.76, 0.24, open.down ? 0.85 : 1)
+                color: Theme.withAlpha(Theme.accessYellow, open.down ? 0.85 : 1)
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.28)
+                border.color: Theme.wash28
             }
             contentItem: Row {
                 leftPadding: 18
@@ -80,15 +76,15 @@ Rectangle {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Open Settings")
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.headlineSize
                     font.weight: Font.DemiBold
-                    color: Qt.rgba(0, 0, 0, 0.88)
+                    color: Theme.textOnYellow
                 }
                 Symbol {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "chevron.right"
                     size: 13
-                    color: Qt.rgba(0, 0, 0, 0.88)
+                    color: Theme.textOnYellow
                 }
             }
             FocusRing { shown: open.visualFocus; radius: 17 }
@@ -104,13 +100,13 @@ Rectangle {
                 width: 42
                 height: 42
                 radius: 14
-                color: Qt.rgba(1, 1, 1, 0.05)
+                color: Theme.wash5
                 Symbol {
                     anchors.centerIn: parent
                     name: "gearshape"
                     size: 22
                     font.weight: Font.Medium
-                    color: Qt.rgba(1, 1, 1, 0.76)
+                    color: Theme.mutedSymbol
                 }
             }
             Column {
@@ -122,9 +118,9 @@ Rectangle {
                     Text {
                         required property string modelData
                         text: modelData
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.footnoteSize
                         font.weight: Font.Medium
-                        color: card.secondaryText
+                        color: Theme.secondaryText
                     }
                 }
             }

@@ -11,11 +11,12 @@ Item {
     property string source     // a file URL
     property var imageWidth    // the item's pixel size, when known
     property var imageHeight
+    property real tileHeight   // the strip's, which pictures are decoded for
 
     readonly property real aspect: preview.imageWidth > 0 && preview.imageHeight > 0
                                    ? preview.imageWidth / preview.imageHeight : 0
     // Wider than 1.6 tile shapes: 2.94 for a regular tile, 1.77 for a portrait one.
-    readonly property bool cropsLeft: preview.aspect > 1.6 * preview.width / 74
+    readonly property bool cropsLeft: preview.aspect > 1.6 * preview.width / preview.tileHeight
     readonly property bool isLoaded: picture.status === Image.Ready
     readonly property string path: {
         const text = preview.source
@@ -25,14 +26,14 @@ Item {
     Rectangle {
         anchors.fill: parent
         visible: !preview.isLoaded
-        radius: 16
-        color: Qt.rgba(1, 1, 1, 0.04)
+        radius: Theme.cardRadius
+        color: Theme.wash4
         Symbol {
             anchors.centerIn: parent
             name: "photo"
             size: 20
             font.weight: Font.DemiBold
-            color: Qt.rgba(1, 1, 1, 0.46)
+            color: Theme.emptyPreviewSymbol
         }
     }
 

@@ -9,12 +9,12 @@ Rectangle {
     property real size: 48
 
     readonly property var look: ({
-        "text": ["textformat", Qt.rgba(1, 1, 1, 0.08), Qt.rgba(1, 1, 1, 0.92)],
-        "url": ["link", Qt.rgba(0.1, 0.23, 0.16, 1), Qt.rgba(0.39, 0.91, 0.56, 1)],
-        "code": ["chevron.left.forwardslash.chevron.right", Qt.rgba(0.19, 0.16, 0.12, 1), Qt.rgba(1, 0.68, 0.26, 1)],
-        "image": ["photo", Qt.rgba(0.08, 0.18, 0.29, 1), Qt.rgba(0.44, 0.74, 1, 1)],
-        "file": ["doc", Qt.rgba(0.18, 0.15, 0.28, 1), Qt.rgba(0.72, 0.55, 1, 1)]
-    })[icon.type] ?? ["textformat", Qt.rgba(1, 1, 1, 0.08), Qt.rgba(1, 1, 1, 0.92)]
+        "text": ["textformat", Theme.textIconFill, Theme.iconGlyph],
+        "url": ["link", Theme.linkIconFill, Theme.linkIconSymbol],
+        "code": ["chevron.left.forwardslash.chevron.right", Theme.codeIconFill, Theme.code],
+        "image": ["photo", Theme.imageIconFill, Theme.imageIconSymbol],
+        "file": ["doc", Theme.fileIconFill, Theme.fileIconSymbol]
+    })[icon.type] ?? ["textformat", Theme.textIconFill, Theme.iconGlyph]
 
     width: icon.size
     height: icon.size

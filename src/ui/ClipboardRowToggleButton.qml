@@ -23,15 +23,15 @@ AbstractButton {
 
     background: Rectangle {
         radius: height / 2
-        color: Qt.rgba(0.055, 0.06, 0.075, 0.96)
+        color: Theme.rowToggleFill
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.12)
+        border.color: Theme.wash12
     }
     FocusRing { shown: toggle.visualFocus; radius: height / 2 }
     contentItem: Symbol {
         name: toggle.isTwoRowLayout ? "chevron.up" : "chevron.down"
         size: 13
         font.weight: Font.Bold
-        color: Qt.rgba(1, 1, 1, 0.9)
+        color: Theme.strongSymbol
     }
 }

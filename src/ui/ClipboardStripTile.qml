@@ -36,9 +36,11 @@ Item {
     readonly property bool hasAccessibleFocus: tile.isFocused && tile.hasKeyboard
     // The tile is on the page shown; off it, it leaves the accessibility tree.
     property bool isShown: tile.visible
-    property color accent: Qt.rgba(0.24, 0.49, 0.97, 1)
-    property color surface: Qt.rgba(0.058, 0.06, 0.068, 1)
-    property color secondaryText: Qt.rgba(1, 1, 1, 0.58)
+    // The strip's tile sizes, from its layout (ClipboardStrip).
+    property real regularWidth
+    property real portraitWidth
+    property real tileHeight
+    property real cornerRadius
     property var siteIcons: null
     // The press rule of the strip: answers true when a press changed the multi-selection,
     // which the tile's own click then ignores.
@@ -60,7 +62,7 @@ Item {
                                         || tile.thumbnailUrl !== ""
     readonly property bool isPortrait: tile.isImageLike && tile.imageWidth > 0 && tile.imageHeight > 0
                                        && tile.imageWidth < tile.imageHeight
-    readonly property real tileWidth: tile.isPortrait ? 82 : 136
+    readonly property real tileWidth: tile.isPortrait ? tile.portraitWidth : tile.regularWidth
     readonly property string previewImageUrl: tile.thumbnailUrl !== "" ? tile.thumbnailUrl : tile.imageUrl
     readonly property string bodyKind: {
         switch (tile.type) {
@@ -72,7 +74,7 @@ Item {
     }
 
     width: tile.tileWidth
-    height: 74
+    height: tile.tileHeight
     opacity: tile.isFocused ? 1 : 0.82
 
     // One item of the strip's list. Its focus follows the selection, not Qt Quick's
@@ -89,7 +91,7 @@ Item {
     Item {
         id: card
         width: tile.tileWidth
-        height: 74
+        height: tile.tileHeight
         transform: [
             Scale {
                 origin.x: card.width / 2
@@ -108,17 +110,17 @@ Item {
         Shadow {
             anchors.fill: parent
             offsetY: 4
-            shapeRadius: 16
+            shapeRadius: tile.cornerRadius
             visible: tile.isFocused || tile.isHovered
             glowRadius: tile.isFocused ? 6 : 5
             spread: 0.1
-            color: Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, tile.isFocused ? 0.24 : 0.12)
+            color: Theme.withAlpha(Theme.accent, tile.isFocused ? 0.24 : 0.12)
         }
         Rectangle {
             objectName: "tileBackground"
             anchors.fill: parent
-            radius: 16
-            color: tile.isFocused ? Qt.rgba(0.09, 0.11, 0.16, 1) : tile.surface
+            radius: tile.cornerRadius
+            color: tile.isFocused ? Theme.focusedTileSurface : Theme.rowSurface
         }
         Loader {
             id: body
@@ -126,11 +128,11 @@ Item {
         }
         Rectangle {
             anchors.fill: parent
-            radius: 16
+            radius: tile.cornerRadius
             color: "transparent"
             border.width: tile.isFocused ? 1.6 : 1
-            border.color: tile.isFocused ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.85)
-                                         : Qt.rgba(1, 1, 1, tile.isHovered ? 0.18 : 0.06)
+            border.color: tile.isFocused ? Theme.withAlpha(Theme.accent, 0.85)
+                                         : (tile.isHovered ? Theme.wash18 : Theme.wash6)
         }
         MultiSelectIndicator {
             objectName: "multiSelectIndicator"
@@ -145,7 +147,7 @@ Item {
             name: "pin.fill"
             size: 9
             font.weight: Font.DemiBold
-            color: Qt.rgba(1, 1, 1, 0.72)
+            color: Theme.badgeSymbol
         }
     }
 

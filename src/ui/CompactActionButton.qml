@@ -8,7 +8,6 @@ AbstractButton {
     id: button
     property string systemImage
     property bool isActive: false
-    property color accent
     property string helpText
 
     implicitWidth: 44
@@ -26,17 +25,17 @@ AbstractButton {
 
     background: Rectangle {
         radius: width / 2
-        color: button.isActive ? Qt.rgba(button.accent.r, button.accent.g, button.accent.b, 0.92)
-                               : Qt.rgba(0.09, 0.09, 0.1, 1)
+        color: button.isActive ? Theme.withAlpha(Theme.accent, 0.92)
+                               : Theme.buttonFill
         border.width: 1
-        border.color: button.isActive ? Qt.rgba(button.accent.r, button.accent.g, button.accent.b, 0.2)
-                                      : Qt.rgba(1, 1, 1, 0.08)
+        border.color: button.isActive ? Theme.withAlpha(Theme.accent, 0.2)
+                                      : Theme.chromeStroke
     }
     FocusRing { shown: button.visualFocus; radius: width / 2 }
     contentItem: Symbol {
         name: button.systemImage
         size: 17
         font.weight: Font.Medium
-        color: button.isActive ? "white" : Qt.rgba(1, 1, 1, 0.84)
+        color: button.isActive ? Theme.brightText : Theme.symbol
     }
 }

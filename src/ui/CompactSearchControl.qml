@@ -13,10 +13,6 @@ Rectangle {
     property string searchText
     // What the search found, when a screen reader should hear it ("No matches"), or "".
     property string searchStatus
-    property color chromeFill
-    property color chromeStroke
-    property color primaryText
-    property color secondaryText
     property bool isExpanded: false
     readonly property bool isFocused: field.activeFocus
     readonly property bool showsField: control.isExpanded || control.searchText !== ""
@@ -35,11 +31,11 @@ Rectangle {
 
     width: control.showsField ? 200 : 56
     height: 56
-    radius: 20
-    color: control.chromeFill
+    radius: Theme.pillRadius
+    color: Theme.chromeFill
     // The field's own ring: the whole control is lit while the keyboard is in it.
     border.width: field.activeFocus ? 2 : 1
-    border.color: field.activeFocus ? Qt.rgba(0.36, 0.6, 1, 1) : control.chromeStroke
+    border.color: field.activeFocus ? Theme.focusRing : Theme.chromeStroke
     Behavior on width { NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
 
     AbstractButton {
@@ -57,7 +53,7 @@ Rectangle {
             name: "magnifyingglass"
             size: 20
             font.weight: Font.Medium
-            color: Qt.rgba(1, 1, 1, 0.76)
+            color: Theme.mutedSymbol
         }
         background: Item {}
         FocusRing { shown: magnifier.visualFocus; radius: 16 }
@@ -83,11 +79,11 @@ Rectangle {
         Accessible.description: control.searchStatus
         Accessible.searchEdit: true
         Accessible.ignored: !field.visible
-        placeholderTextColor: Qt.rgba(1, 1, 1, 0.5)
-        color: "white"
-        selectionColor: Qt.rgba(0.04, 0.52, 1, 0.5)
-        selectedTextColor: "white"
-        font.pixelSize: 13
+        placeholderTextColor: Theme.placeholderText
+        color: Theme.brightText
+        selectionColor: Theme.textSelection
+        selectedTextColor: Theme.brightText
+        font.pixelSize: Theme.bodySize
         font.weight: Font.Medium
         leftPadding: 0
         rightPadding: 0
@@ -95,7 +91,7 @@ Rectangle {
         cursorDelegate: Rectangle {
             objectName: "searchCaret"
             width: 2
-            color: "#0a84ff" // the system blue
+            color: Theme.systemBlue
             visible: field.cursorVisible
         }
         onTextEdited: control.edited(field.text)

@@ -26,8 +26,8 @@ Item {
         visible: !root.isExpanded
         width: parent.width
         height: root.collapsedCapHeight
-        color: "#000000"
-        radius: 10
+        color: Theme.panelFill
+        radius: Theme.capRadius
         Rectangle { anchors { left: parent.left; right: parent.right; top: parent.top } height: 10; color: parent.color }
     }
 

@@ -9,10 +9,6 @@ Rectangle {
     property string title
     property string message
     property string illustration   // a picture beside the module's files, "" for the symbol
-    property color primaryText
-    property color secondaryText
-    property color surface
-    property color stroke
 
     // Shown in place of the strip, it says why the strip is empty.
     Accessible.role: Accessible.StatusBar
@@ -20,10 +16,10 @@ Rectangle {
     Accessible.description: state.message
     Accessible.ignored: !state.visible
 
-    radius: 24
-    color: state.surface
+    radius: Theme.stripRadius
+    color: Theme.rowSurface
     border.width: 1
-    border.color: state.stroke
+    border.color: Theme.chromeStroke
 
     Row {
         anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
@@ -45,14 +41,14 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 44
             height: 44
-            radius: 16
-            color: Qt.rgba(1, 1, 1, 0.03)
+            radius: Theme.cardRadius
+            color: Theme.wash3
             Symbol {
                 anchors.centerIn: parent
                 name: "square.stack"
                 size: 18
                 font.weight: Font.DemiBold
-                color: Qt.rgba(1, 1, 1, 0.66)
+                color: Theme.placeholderSymbol
             }
         }
         Column {
@@ -61,15 +57,15 @@ Rectangle {
             Text {
                 objectName: "emptyTitle"
                 text: state.title
-                font.pixelSize: 13
+                font.pixelSize: Theme.bodySize
                 font.weight: Font.DemiBold
-                color: state.primaryText
+                color: Theme.primaryText
             }
             Text {
                 objectName: "emptyMessage"
                 text: state.message
-                font.pixelSize: 11
-                color: state.secondaryText
+                font.pixelSize: Theme.footnoteSize
+                color: Theme.secondaryText
             }
         }
     }

@@ -22,20 +22,7 @@ Item {
     signal primaryAction()
     signal checkForUpdates()
 
-    readonly property real tileSpacing: 10
-    readonly property real overflowBadgeWidth: 72
     readonly property real settingsViewportHeight: 620
-
-    readonly property color panelFill: "black"
-    readonly property color panelStroke: Qt.rgba(1, 1, 1, 0.07)
-    readonly property color rowSurface: Qt.rgba(0.058, 0.06, 0.068, 1)
-    readonly property color chromeFill: Qt.rgba(0.075, 0.077, 0.084, 1)
-    readonly property color chromeStroke: Qt.rgba(1, 1, 1, 0.08)
-    readonly property color primaryText: Qt.rgba(1, 1, 1, 0.94)
-    readonly property color secondaryText: Qt.rgba(1, 1, 1, 0.58)
-    readonly property color accent: Qt.rgba(0.24, 0.49, 0.97, 1)
-    readonly property color settingsSurface: Qt.rgba(0.07, 0.072, 0.078, 1)
-    readonly property color yellow: Qt.rgba(1, 0.67, 0.1, 1)
 
     readonly property bool accessGranted: view.panelModel.accessibilityAccessGranted
     readonly property bool isShowingSettings: view.panelModel.isShowingSettings
@@ -217,15 +204,15 @@ Item {
             y: -28
             width: parent.width
             height: parent.height + 28
-            radius: 28
-            color: view.panelFill
+            radius: Theme.panelRadius
+            color: Theme.panelFill
             border.width: 1
-            border.color: view.panelStroke
+            border.color: Theme.panelStroke
         }
         Rectangle {
             width: parent.width
             height: 92
-            color: "black"
+            color: Theme.panelFill
         }
     }
 
@@ -268,11 +255,7 @@ Item {
                 Component.onCompleted: settings.setSource("SettingsView.qml", {
                     "objectName": "settingsView",
                     "panelModel": view.panelModel,
-                    "shortcutRecorder": view.shortcutRecorder,
-                    "settingsSurface": view.settingsSurface,
-                    "primaryText": view.primaryText,
-                    "secondaryText": view.secondaryText,
-                    "accent": view.accent
+                    "shortcutRecorder": view.shortcutRecorder
                 })
                 onLoaded: (settings.item as SettingsView).checkForUpdates.connect(view.checkForUpdates)
             }
@@ -297,10 +280,6 @@ Item {
                 searchText: view.panelModel.searchText
                 // Said with the field while a search finds nothing.
                 searchStatus: stripBox.isEmpty && stripBox.isSearching ? emptyState.title : ""
-                chromeFill: view.chromeFill
-                chromeStroke: view.chromeStroke
-                primaryText: view.primaryText
-                secondaryText: view.secondaryText
                 onEdited: (text) => { view.panelModel.searchText = text }
             }
 
@@ -310,10 +289,10 @@ Item {
                 width: clipboardRow.width - searchControl.width - actions.width - 2 * clipboardRow.spacing
                 height: view.layout.stripHeight
                 anchors.verticalCenter: parent.verticalCenter
-                radius: 24
-                color: Qt.rgba(1, 1, 1, 0.02)
+                radius: Theme.stripRadius
+                color: Theme.wash2
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.06)
+                border.color: Theme.wash6
                 Behavior on height { NumberAnimation { duration: 340; easing.type: Easing.OutCubic } }
 
                 readonly property bool isEmpty: tiles.count === 0
@@ -339,10 +318,6 @@ Item {
                     message: stripBox.isSearching ? qsTr("Try a different search or filter.")
                                                   : qsTr("Copy something to see it here.")
                     illustration: stripBox.isSearching ? "" : "SadDog.svg"
-                    primaryText: view.primaryText
-                    secondaryText: view.secondaryText
-                    surface: view.rowSurface
-                    stroke: view.chromeStroke
                 }
 
                 Flickable {
@@ -358,7 +333,7 @@ Item {
                     interactive: false
                     // Without input access the access card comes first and the tiles follow it.
                     readonly property real cardWidth: Math.max(flick.width - 36, 640)
-                    readonly property real leadingInset: view.accessGranted ? 0 : flick.cardWidth + view.tileSpacing
+                    readonly property real leadingInset: view.accessGranted ? 0 : flick.cardWidth + view.layout.tileSpacing
                     // The strip's width once the panel has grown: while the page is made it
                     // still has none, and while the panel grows only a part of it.
                     readonly property real finalWidth: flick.width + Math.max(0, view.finalWidth - view.width)
@@ -398,10 +373,6 @@ Item {
                         x: 18
                         y: (flick.height - view.layout.stripHeight) / 2 + 5
                         width: flick.cardWidth
-                        primaryText: view.primaryText
-                        secondaryText: view.secondaryText
-                        surface: view.rowSurface
-                        stroke: view.chromeStroke
                         onOpenSettings: view.panelModel.requestAccessibilityAccess()
                     }
 
@@ -419,8 +390,8 @@ Item {
                             objectName: "slot:" + slot.model.itemId
                             x: slot.placedX
                             y: slot.frame ? slot.frame.minY : 0
-                            width: slot.frame ? slot.frame.maxX - slot.frame.minX : 136
-                            height: 74
+                            width: slot.frame ? slot.frame.maxX - slot.frame.minX : view.layout.regularTileWidth
+                            height: view.layout.tileHeight
                             Behavior on x { NumberAnimation { duration: 340; easing.type: Easing.OutCubic } }
                             Behavior on y { NumberAnimation { duration: 340; easing.type: Easing.OutCubic } }
 
@@ -470,7 +441,6 @@ Item {
                     readonly property int overflow: (view.layout.frames, view.layout.overflowCount(flick.width, view.stripScrollOffsetX))
                     count: badge.overflow
                     selectedCount: view.panelModel.isMultiSelectActive ? view.panelModel.multiSelectedItemIDs.length : 0
-                    yellow: view.yellow
                     visible: view.accessGranted && (badge.count >= 1 || badge.selectedCount !== 0)
                     anchors.right: parent.right
                     anchors.rightMargin: 8
@@ -488,7 +458,6 @@ Item {
                     systemImage: "pin"
                     helpText: qsTr("Pin Item")
                     Accessible.name: pinButton.isActive ? qsTr("Unpin Item") : qsTr("Pin Item")
-                    accent: view.accent
                     enabled: view.panelModel.selectedItemID !== ""
                     isActive: view.panelModel.selectedItemID !== "" && view.panelModel.selectedItemIsPinned
                     onClicked: view.panelModel.togglePinForSelectedItem()
@@ -497,7 +466,6 @@ Item {
                     objectName: "settingsButton"
                     systemImage: "gearshape"
                     helpText: qsTr("Settings")
-                    accent: view.accent
                     onClicked: view.panelModel.isShowingSettings = true
                 }
             }

@@ -12,6 +12,6 @@ Rectangle {
     visible: shown
     color: "transparent"
     border.width: 2
-    border.color: Qt.rgba(0.36, 0.6, 1, 1)
+    border.color: Theme.focusRing
     z: 10
 }

@@ -12,17 +12,13 @@ Item {
     property string text
     property var metadataLine       // string or undefined
     property string imageUrl        // a file URL, "" for none
-    property color accent: Qt.rgba(0.24, 0.49, 0.97, 1)
-    property color secondaryText: Qt.rgba(1, 1, 1, 0.58)
-
-    readonly property color surface: Qt.rgba(0.072, 0.074, 0.08, 1)
     readonly property string metadata: typeof panel.metadataLine === "string" ? panel.metadataLine : ""
     readonly property var typeLook: ({
-        "url": [qsTr("Link"), panel.accent],
-        "code": [qsTr("Code"), Qt.rgba(1, 0.68, 0.26, 1)],
-        "image": [qsTr("Image"), Qt.rgba(0.65, 0.78, 1, 1)],
-        "file": [qsTr("File"), Qt.rgba(0.78, 0.84, 0.9, 1)]
-    })[panel.type] ?? [qsTr("Text"), Qt.rgba(0.35, 0.87, 0.48, 1)]
+        "url": [qsTr("Link"), Theme.accent],
+        "code": [qsTr("Code"), Theme.code],
+        "image": [qsTr("Image"), Theme.imageLabel],
+        "file": [qsTr("File"), Theme.fileLabel]
+    })[panel.type] ?? [qsTr("Text"), Theme.success]
 
     // The desktop's own font, for texts that are not code.
     Text {
@@ -33,10 +29,10 @@ Item {
     Rectangle {
         id: card
         anchors.fill: parent
-        radius: 14
-        color: Qt.rgba(panel.surface.r, panel.surface.g, panel.surface.b, 0.98)
+        radius: Theme.previewRadius
+        color: Theme.withAlpha(Theme.previewSurface, 0.98)
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.1)
+        border.color: Theme.wash10
 
         Column {
             anchors { fill: parent; margins: 12 }
@@ -58,17 +54,17 @@ Item {
                     objectName: "previewType"
                     anchors.verticalCenter: parent.verticalCenter
                     text: panel.typeLook[0]
-                    font.pixelSize: 10
+                    font.pixelSize: Theme.smallSize
                     font.weight: Font.DemiBold
-                    color: Qt.rgba(panel.typeLook[1].r, panel.typeLook[1].g, panel.typeLook[1].b, 0.95)
+                    color: Theme.withAlpha(panel.typeLook[1], 0.95)
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     width: header.width - typeWord.width - 6 - 2 * header.spacing
                     text: panel.title
-                    font.pixelSize: 10
+                    font.pixelSize: Theme.smallSize
                     font.weight: Font.DemiBold
-                    color: Qt.rgba(1, 1, 1, 0.82)
+                    color: Theme.previewCaption
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
                 }
@@ -93,10 +89,10 @@ Item {
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                         font.family: panel.type === "code" ? "monospace" : systemFont.font.family
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.footnoteSize
                         font.weight: Font.Medium
-                        color: Qt.rgba(1, 1, 1, 0.88)
-                        selectionColor: panel.accent
+                        color: Theme.previewText
+                        selectionColor: Theme.accent
                     }
                 }
                 // A file's details over the bottom edge, the text fading out under them.
@@ -105,16 +101,16 @@ Item {
                     anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                     height: fileDetails.height + 8
                     gradient: Gradient {
-                        GradientStop { position: 0; color: Qt.rgba(panel.surface.r, panel.surface.g, panel.surface.b, 0) }
-                        GradientStop { position: 1; color: panel.surface }
+                        GradientStop { position: 0; color: Theme.withAlpha(Theme.previewSurface, 0) }
+                        GradientStop { position: 1; color: Theme.previewSurface }
                     }
                     Text {
                         id: fileDetails
                         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                         text: panel.metadata
-                        font.pixelSize: 9
+                        font.pixelSize: Theme.captionSize
                         font.weight: Font.Medium
-                        color: panel.secondaryText
+                        color: Theme.secondaryText
                         elide: Text.ElideRight
                         textFormat: Text.PlainText
                     }
@@ -124,7 +120,7 @@ Item {
                     anchors.fill: parent
                     visible: panel.imageUrl !== ""
                     radius: 10
-                    color: Qt.rgba(0, 0, 0, 0.26)
+                    color: Theme.scrim26
                     Image {
                         objectName: "previewImage"
                         anchors { fill: parent; margins: 1 }
@@ -140,14 +136,14 @@ Item {
                         width: badgeText.width + 16
                         height: badgeText.height + 10
                         radius: height / 2
-                        color: Qt.rgba(0, 0, 0, 0.42)
+                        color: Theme.scrim42
                         Text {
                             id: badgeText
                             anchors.centerIn: parent
                             text: panel.metadata
-                            font.pixelSize: 9
+                            font.pixelSize: Theme.captionSize
                             font.weight: Font.Medium
-                            color: Qt.rgba(1, 1, 1, 0.72)
+                            color: Theme.badgeSymbol
                             textFormat: Text.PlainText
                         }
                     }

@@ -21,13 +21,13 @@ Item {
         anchors.fill: parent
         visible: icon.status !== Image.Ready
         radius: width / 2
-        color: Qt.rgba(0.16, 0.11, 0.28, 1)
+        color: Theme.siteGlyphFill
         Text {
             anchors.centerIn: parent
             text: (glyph.domain !== "" ? glyph.domain : glyph.fallbackHost).charAt(0).toUpperCase()
-            font.pixelSize: 17
+            font.pixelSize: Theme.glyphSize
             font.weight: Font.Bold
-            color: Qt.rgba(1, 1, 1, 0.92)
+            color: Theme.iconGlyph
         }
     }
     Image {

@@ -6,7 +6,6 @@ import QtQuick
 Item {
     id: indicator
     property bool isSelected: false
-    property color yellow: Qt.rgba(1, 0.67, 0.1, 1)
 
     width: 22
     height: 22
@@ -16,15 +15,15 @@ Item {
         offsetY: 2
         shapeRadius: 11
         glowRadius: 2.5
-        color: Qt.rgba(0, 0, 0, 0.24)
+        color: Theme.scrim24
     }
     Rectangle {
         id: mark
         anchors.fill: parent
         radius: 11
-        color: indicator.isSelected ? indicator.yellow : Qt.rgba(0, 0, 0, 0.74)
+        color: indicator.isSelected ? Theme.yellow : Theme.scrim74
         border.width: 1.5
-        border.color: indicator.isSelected ? Qt.rgba(0, 0, 0, 0.18) : Qt.rgba(1, 1, 1, 0.58)
+        border.color: indicator.isSelected ? Theme.selectedRing : Theme.secondaryText
 
         Symbol {
             anchors.centerIn: parent
@@ -32,7 +31,7 @@ Item {
             name: "checkmark"
             size: 10
             font.weight: Font.Bold
-            color: Qt.rgba(0, 0, 0, 0.82)
+            color: Theme.checkMark
         }
     }
 }

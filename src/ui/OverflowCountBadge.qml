@@ -7,15 +7,14 @@ Rectangle {
     id: badge
     property int count: 0
     property int selectedCount: 0
-    property color yellow: Qt.rgba(1, 0.67, 0.1, 1)
     readonly property bool showsSelection: badge.selectedCount > 0
 
     width: 64
     height: 60
-    radius: 16
-    color: Qt.rgba(0.09, 0.09, 0.1, 1)
+    radius: Theme.cardRadius
+    color: Theme.buttonFill
     border.width: 1
-    border.color: Qt.rgba(1, 1, 1, 0.08)
+    border.color: Theme.chromeStroke
 
     Column {
         anchors.centerIn: parent
@@ -24,18 +23,18 @@ Rectangle {
             objectName: "overflowNumber"
             anchors.horizontalCenter: parent.horizontalCenter
             text: badge.showsSelection ? String(badge.selectedCount) : "+" + badge.count
-            font.pixelSize: 16
+            font.pixelSize: Theme.titleSize
             font.weight: Font.Bold
-            color: badge.showsSelection ? badge.yellow : Qt.rgba(1, 1, 1, 0.9)
+            color: badge.showsSelection ? Theme.yellow : Theme.strongSymbol
         }
         Text {
             objectName: "overflowWord"
             anchors.horizontalCenter: parent.horizontalCenter
             text: badge.showsSelection ? qsTr("selected") : qsTr("more")
-            font.pixelSize: 10
+            font.pixelSize: Theme.smallSize
             font.weight: Font.DemiBold
-            color: badge.showsSelection ? Qt.rgba(badge.yellow.r, badge.yellow.g, badge.yellow.b, 0.82)
-                                        : Qt.rgba(1, 1, 1, 0.58)
+            color: badge.showsSelection ? Theme.withAlpha(Theme.yellow, 0.82)
+                                        : Theme.secondaryText
         }
     }
 }

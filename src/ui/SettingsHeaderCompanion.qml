@@ -24,9 +24,9 @@ Item {
             context.scale(1, height / width)
             const r = width / 2
             const glow = context.createRadialGradient(r, r, 4, r, r, r)
-            glow.addColorStop(0, Qt.rgba(0.18, 0.53, 1, 0.42))
-            glow.addColorStop(0.45, Qt.rgba(0.18, 0.53, 1, 0.16))
-            glow.addColorStop(1, Qt.rgba(0.18, 0.53, 1, 0))
+            glow.addColorStop(0, Theme.withAlpha(Theme.companionGlow, 0.42))
+            glow.addColorStop(0.45, Theme.withAlpha(Theme.companionGlow, 0.16))
+            glow.addColorStop(1, Theme.withAlpha(Theme.companionGlow, 0))
             context.fillStyle = glow
             context.fillRect(0, 0, width, width)
         }

@@ -17,9 +17,9 @@ Menu {
         menu.keyboardReturn = false
     }
     background: Rectangle {
-        radius: 12
-        color: Qt.rgba(0.1, 0.1, 0.11, 0.98)
+        radius: Theme.menuRadius
+        color: Theme.menuFill
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.1)
+        border.color: Theme.wash10
     }
 }

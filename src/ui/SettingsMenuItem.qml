@@ -17,17 +17,17 @@ MenuItem {
         visible: item.checked
         name: "checkmark"
         size: 12
-        color: "white"
+        color: Theme.brightText
     }
     contentItem: Text {
         text: item.text
-        font.pixelSize: 13
+        font.pixelSize: Theme.bodySize
         font.weight: Font.Medium
-        color: item.destructive ? Qt.rgba(1, 0.34, 0.28, 1) : "white"
+        color: item.destructive ? Theme.destructive : Theme.brightText
         verticalAlignment: Text.AlignVCenter
     }
     background: Rectangle {
         radius: 8
-        color: item.highlighted ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+        color: item.highlighted ? Theme.wash8 : "transparent"
     }
 }

@@ -8,9 +8,9 @@ Item {
     id: row
     property string title
     property string subtitle
-    property color subtitleColor: Qt.rgba(1, 1, 1, 0.58)
+    property color subtitleColor: Theme.secondaryText
     property string systemImage
-    property color symbolColor: Qt.rgba(1, 1, 1, 0.84)
+    property color symbolColor: Theme.symbol
     property int symbolSize: 18
     property int symbolWeight: Font.Medium
     property int titleWeight: Font.Medium
@@ -38,16 +38,16 @@ Item {
         Text {
             width: parent.width
             text: row.title
-            font.pixelSize: 16
+            font.pixelSize: Theme.titleSize
             font.weight: row.titleWeight
-            color: Qt.rgba(1, 1, 1, 0.94)
+            color: Theme.primaryText
             elide: Text.ElideRight
         }
         Text {
             width: parent.width
             visible: row.subtitle !== ""
             text: row.subtitle
-            font.pixelSize: 13
+            font.pixelSize: Theme.bodySize
             color: row.subtitleColor
             wrapMode: Text.WordWrap
         }
@@ -62,6 +62,6 @@ Item {
         visible: row.showsDivider
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 18; rightMargin: 18 }
         height: 1
-        color: Qt.rgba(1, 1, 1, 0.06)
+        color: Theme.wash6
     }
 }

@@ -8,14 +8,13 @@ import QtQuick.Controls.Basic
 SettingsRow {
     id: row
     property var recorder // ShortcutRecorder; absent in a Brisklet without shortcuts
-    property color accent: Qt.rgba(0.24, 0.49, 0.97, 1)
 
     readonly property bool recording: row.recorder ? row.recorder.isRecording : false
     readonly property string current: row.recorder ? row.recorder.shortcutText : ""
 
     height: 68
     subtitle: row.recorder ? row.recorder.message : ""
-    subtitleColor: Qt.rgba(1, 0.66, 0.36, 1)
+    subtitleColor: Theme.warning
 
     Row {
         spacing: 6
@@ -31,10 +30,10 @@ SettingsRow {
             Accessible.name: row.title
             Accessible.description: row.current
             background: Rectangle {
-                radius: 12
-                color: Qt.rgba(1, 1, 1, row.recording ? 0.1 : 0.06)
+                radius: Theme.fieldRadius
+                color: (row.recording ? Theme.wash10 : Theme.wash6)
                 border.width: row.recording ? 1.5 : 1
-                border.color: row.recording ? row.accent : Qt.rgba(1, 1, 1, 0.08)
+                border.color: row.recording ? Theme.accent : Theme.chromeStroke
             }
             contentItem: Text {
                 objectName: "shortcutText"
@@ -43,9 +42,9 @@ SettingsRow {
                                     : (row.current !== "" ? row.current : qsTr("Record Shortcut"))
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                font.pixelSize: 13
+                font.pixelSize: Theme.bodySize
                 font.weight: Font.DemiBold
-                color: row.recording || row.current === "" ? Qt.rgba(1, 1, 1, 0.66) : "white"
+                color: row.recording || row.current === "" ? Theme.placeholderSymbol : Theme.brightText
             }
             FocusRing { shown: field.visualFocus; radius: 15 }
             onClicked: row.recording ? row.recorder.cancelRecording() : row.recorder.startRecording()
@@ -63,7 +62,7 @@ SettingsRow {
                 name: "xmark"
                 size: 14
                 font.weight: Font.DemiBold
-                color: Qt.rgba(1, 1, 1, clear.hovered ? 0.9 : 0.56)
+                color: (clear.hovered ? Theme.strongSymbol : Theme.faintSymbol)
             }
             FocusRing { shown: clear.visualFocus; radius: 10 }
             onClicked: row.recorder.clearShortcut()

@@ -7,7 +7,6 @@ import QtQuick.Controls.Basic
 SettingsRow {
     id: row
     property bool isOn: false
-    property color accent: Qt.rgba(0.24, 0.49, 0.97, 1)
 
     signal toggled(bool on)
 
@@ -23,7 +22,7 @@ SettingsRow {
         Accessible.name: row.title
         background: Rectangle {
             radius: 13
-            color: toggle.checked ? row.accent : Qt.rgba(1, 1, 1, 0.16)
+            color: toggle.checked ? Theme.accent : Theme.wash16
             Behavior on color { ColorAnimation { duration: 150 } }
             Rectangle {
                 x: toggle.checked ? parent.width - width - 2 : 2
@@ -31,7 +30,7 @@ SettingsRow {
                 width: 22
                 height: 22
                 radius: 11
-                color: "white"
+                color: Theme.brightText
                 Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
             }
         }

@@ -12,7 +12,7 @@ SettingsRow {
 
     height: 82
     systemImage: "arrow.up.circle"
-    symbolColor: Qt.rgba(0.16, 0.52, 1, 1)
+    symbolColor: Theme.updateBlue
     symbolSize: 23
     symbolWeight: Font.Medium
     titleWeight: Font.DemiBold
@@ -27,10 +27,10 @@ SettingsRow {
         focusPolicy: Qt.TabFocus
         Accessible.name: row.buttonTitle
         background: Rectangle {
-            radius: 12
-            color: button.down ? Qt.rgba(0.10, 0.42, 0.88, 1) : Qt.rgba(0.12, 0.49, 1, 1)
+            radius: Theme.fieldRadius
+            color: button.down ? Theme.updateButtonDown : Theme.updateButton
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.16)
+            border.color: Theme.wash16
         }
         contentItem: Row {
             spacing: 6
@@ -39,14 +39,14 @@ SettingsRow {
                 name: "arrow.triangle.2.circlepath"
                 size: 15
                 font.weight: Font.DemiBold
-                color: "white"
+                color: Theme.brightText
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.buttonTitle
-                font.pixelSize: 14
+                font.pixelSize: Theme.calloutSize
                 font.weight: Font.DemiBold
-                color: "white"
+                color: Theme.brightText
             }
         }
         FocusRing { shown: button.visualFocus; radius: 15 }

@@ -6,7 +6,7 @@ import QtQuick
 SettingsToggleRow {
     height: 94
     systemImage: "arrow.triangle.2.circlepath"
-    symbolColor: Qt.rgba(0.16, 0.52, 1, 1)
+    symbolColor: Theme.updateBlue
     symbolSize: 19
     symbolWeight: Font.DemiBold
     titleWeight: Font.DemiBold

@@ -11,10 +11,6 @@ Column {
     id: page
     required property var panelModel   // ClipboardPanelModel
     property var shortcutRecorder: null // ShortcutRecorder
-    property color settingsSurface: Qt.rgba(0.07, 0.072, 0.078, 1)
-    property color primaryText: Qt.rgba(1, 1, 1, 0.94)
-    property color secondaryText: Qt.rgba(1, 1, 1, 0.58)
-    property color accent: Qt.rgba(0.24, 0.49, 0.97, 1)
 
     readonly property var intervals: [["one_hour", qsTr("One Hour")], ["one_day", qsTr("One Day")],
                                       ["one_week", qsTr("One Week")], ["one_month", qsTr("One Month")],
@@ -43,13 +39,13 @@ Column {
             width: 54
             height: 54
             radius: 27
-            color: Qt.rgba(1, 1, 1, 0.05)
+            color: Theme.wash5
             Symbol {
                 anchors.centerIn: parent
                 name: "gearshape.fill"
                 size: 21
                 font.weight: Font.DemiBold
-                color: Qt.rgba(1, 1, 1, 0.94)
+                color: Theme.primaryText
             }
         }
         Column {
@@ -57,14 +53,14 @@ Column {
             spacing: 4
             Text {
                 text: "Brisklet"
-                font.pixelSize: 18
+                font.pixelSize: Theme.largeTitleSize
                 font.weight: Font.DemiBold
-                color: page.primaryText
+                color: Theme.primaryText
             }
             Text {
                 text: qsTr("Quick settings")
-                font.pixelSize: 13
-                color: page.secondaryText
+                font.pixelSize: Theme.bodySize
+                color: Theme.secondaryText
             }
         }
         SettingsHeaderCompanion {
@@ -84,13 +80,13 @@ Column {
             Accessible.onPressAction: close.clicked() // a screen reader's "Press"
             background: Rectangle {
                 radius: 23
-                color: Qt.rgba(1, 1, 1, close.down ? 0.14 : 0.08)
+                color: (close.down ? Theme.wash14 : Theme.wash8)
             }
             contentItem: Symbol {
                 name: "xmark"
                 size: 18
                 font.weight: Font.DemiBold
-                color: Qt.rgba(1, 1, 1, 0.88)
+                color: Theme.previewText
             }
             FocusRing { shown: close.visualFocus; radius: 26 }
             onClicked: page.panelModel.isShowingSettings = false
@@ -101,10 +97,10 @@ Column {
     Rectangle {
         width: page.width
         height: rows.height
-        radius: 22
-        color: page.settingsSurface
+        radius: Theme.settingsCardRadius
+        color: Theme.settingsSurface
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.06)
+        border.color: Theme.wash6
         Column {
             id: rows
             width: parent.width
@@ -112,7 +108,6 @@ Column {
                 title: qsTr("Deduplicate Entries")
                 systemImage: "square.on.square"
                 showsDivider: true
-                accent: page.accent
                 isOn: page.panelModel.deduplicateEntries
                 onToggled: (on) => { page.panelModel.deduplicateEntries = on }
             }
@@ -134,25 +129,25 @@ Column {
                     Accessible.description: page.intervalName(page.panelModel.autoCleanupInterval)
                     Accessible.onPressAction: intervalButton.clicked() // a screen reader's "Press"
                     background: Rectangle {
-                        radius: 12
-                        color: Qt.rgba(1, 1, 1, 0.06)
+                        radius: Theme.fieldRadius
+                        color: Theme.wash6
                         border.width: 1
-                        border.color: Qt.rgba(1, 1, 1, 0.08)
+                        border.color: Theme.chromeStroke
                     }
                     contentItem: Row {
                         spacing: 8
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: page.intervalName(page.panelModel.autoCleanupInterval)
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.bodySize
                             font.weight: Font.DemiBold
-                            color: "white"
+                            color: Theme.brightText
                         }
                         Symbol {
                             anchors.verticalCenter: parent.verticalCenter
                             name: "chevron.up.chevron.down"
                             size: 11
-                            color: Qt.rgba(1, 1, 1, 0.8)
+                            color: Theme.settingsValue
                         }
                     }
                     FocusRing { shown: intervalButton.visualFocus; radius: 15 }
@@ -185,14 +180,12 @@ Column {
                 title: qsTr("Shortcut Key")
                 systemImage: "keyboard"
                 showsDivider: true
-                accent: page.accent
                 recorder: page.shortcutRecorder
             }
             SettingsToggleRow {
-                title: qsTr("Show Dock icon")
-                subtitle: qsTr("Restart Brisklet for this change to take effect.")
+                title: qsTr("Show in application menu")
+                subtitle: qsTr("List Brisklet with your other applications.")
                 systemImage: "dock.rectangle"
-                accent: page.accent
                 showsDivider: true
                 isOn: page.panelModel.showDockIcon
                 onToggled: (on) => { page.panelModel.showDockIcon = on }
@@ -201,7 +194,6 @@ Column {
                 title: qsTr("Check for Updates Automatically")
                 subtitle: qsTr("We'll check in the background and notify you when something new is available.")
                 showsDivider: true
-                accent: page.accent
                 isOn: page.panelModel.automaticallyChecksForUpdates
                 onToggled: (on) => { page.panelModel.automaticallyChecksForUpdates = on }
             }
@@ -219,14 +211,14 @@ Column {
     // Clear history: red, or green once the history has just been emptied.
     Rectangle {
         id: clearRow
-        readonly property color tint: page.panelModel.didClearHistoryToEmpty ? Qt.rgba(0.35, 0.87, 0.48, 1)
-                                                                            : Qt.rgba(1, 0.34, 0.28, 1)
+        readonly property color tint: page.panelModel.didClearHistoryToEmpty ? Theme.success
+                                                                            : Theme.destructive
         width: page.width
         height: 66
-        radius: 20
-        color: page.settingsSurface
+        radius: Theme.pillRadius
+        color: Theme.settingsSurface
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.06)
+        border.color: Theme.wash6
         Row {
             anchors { left: parent.left; leftMargin: 18; verticalCenter: parent.verticalCenter }
             spacing: 14
@@ -242,7 +234,7 @@ Column {
                 objectName: "clearHistoryLabel"
                 anchors.verticalCenter: parent.verticalCenter
                 text: page.panelModel.didClearHistoryToEmpty ? qsTr("Cleared History") : qsTr("Clear History")
-                font.pixelSize: 16
+                font.pixelSize: Theme.titleSize
                 font.weight: Font.DemiBold
                 color: clearRow.tint
             }

@@ -13,7 +13,7 @@ Item {
     property real shapeRadius: 0
     property real glowRadius: 0
     property real spread: 0 // the share of the glow that stays solid
-    property color color: "black"
+    property color color: Theme.shadow
 
     readonly property int rings: Math.max(1, Math.round(shadow.glowRadius))
     readonly property real step: shadow.glowRadius / shadow.rings
@@ -34,7 +34,7 @@ Item {
             width: shadow.width + 2 * reach
             height: shadow.height + 2 * reach
             radius: shadow.shapeRadius + reach
-            color: Qt.rgba(shadow.color.r, shadow.color.g, shadow.color.b, shadow.ringAlpha)
+            color: Theme.withAlpha(shadow.color, shadow.ringAlpha)
         }
     }
 }

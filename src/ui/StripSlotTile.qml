@@ -40,9 +40,10 @@ ClipboardStripTile {
     hasKeyboard: tile.view.stripHasKeyboard
     // Tiles far along the strip are not drawn but stay in the list a screen reader reads.
     isShown: tile.slot.visible
-    accent: tile.view.accent
-    surface: tile.view.rowSurface
-    secondaryText: tile.view.secondaryText
+    regularWidth: tile.view.layout.regularTileWidth
+    portraitWidth: tile.view.layout.portraitTileWidth
+    tileHeight: tile.view.layout.tileHeight
+    cornerRadius: tile.view.layout.tileCornerRadius
     siteIcons: tile.view.siteIcons
     pressHandler: tile.view.accessGranted ? tile.view.layout.pressItem : null
 

@@ -22,7 +22,7 @@ Item {
                 name: "folder.fill"
                 size: 24
                 font.weight: Font.Medium
-                color: Qt.rgba(0.25, 0.65, 1, 1)
+                color: Theme.folderSymbol
             }
             Image {
                 objectName: "fileIcon"
@@ -42,18 +42,18 @@ Item {
             Text {
                 width: parent.width
                 text: body.tile.title
-                font.pixelSize: 11
+                font.pixelSize: Theme.footnoteSize
                 font.weight: Font.DemiBold
-                color: Qt.rgba(1, 1, 1, 0.93)
+                color: Theme.tileTitle
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
             }
             Text {
                 width: parent.width
                 text: body.tile.metadataLine ?? body.tile.subtitle
-                font.pixelSize: 9
+                font.pixelSize: Theme.captionSize
                 font.weight: Font.Medium
-                color: body.tile.secondaryText
+                color: Theme.secondaryText
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
             }
@@ -61,9 +61,9 @@ Item {
                 width: parent.width
                 visible: body.tile.timestampLine !== undefined && body.tile.timestampLine !== null
                 text: body.tile.timestampLine ?? ""
-                font.pixelSize: 9
+                font.pixelSize: Theme.captionSize
                 font.weight: Font.Medium
-                color: Qt.rgba(1, 1, 1, 0.48)
+                color: Theme.tertiaryText
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
             }

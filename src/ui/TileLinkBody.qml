@@ -25,18 +25,18 @@ Item {
                 objectName: "linkHost"
                 width: parent.width
                 text: body.tile.linkHost !== "" ? body.tile.linkHost : body.tile.title
-                font.pixelSize: 11
+                font.pixelSize: Theme.footnoteSize
                 font.weight: Font.DemiBold
-                color: Qt.rgba(1, 1, 1, 0.93)
+                color: Theme.tileTitle
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
             }
             Text {
                 width: parent.width
                 text: body.tile.subtitle
-                font.pixelSize: 9
+                font.pixelSize: Theme.captionSize
                 font.weight: Font.Medium
-                color: body.tile.secondaryText
+                color: Theme.secondaryText
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
             }

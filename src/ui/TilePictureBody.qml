@@ -10,4 +10,5 @@ ClipboardImagePreview {
     source: body.tile.previewImageUrl
     imageWidth: body.tile.imageWidth
     imageHeight: body.tile.imageHeight
+    tileHeight: body.tile.tileHeight
 }

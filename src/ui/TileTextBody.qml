@@ -9,8 +9,8 @@ Rectangle {
     objectName: "textBody"
     readonly property bool isCode: textCard.tile.type === "code"
     readonly property string shown: textCard.tile.previewText.trim()
-    radius: 16
-    color: Qt.rgba(0.085, 0.085, 0.09, 1)
+    radius: textCard.tile.cornerRadius
+    color: Theme.textTileSurface
     Column {
         anchors { fill: parent; margins: 10 }
         spacing: 6
@@ -21,13 +21,13 @@ Rectangle {
                 width: 5
                 height: 5
                 radius: 2.5
-                color: textCard.isCode ? Qt.rgba(1, 0.68, 0.26, 1) : Qt.rgba(0.35, 0.87, 0.48, 1)
+                color: textCard.isCode ? Theme.code : Theme.success
             }
             Text {
                 text: textCard.isCode ? qsTr("Code") : qsTr("Text")
-                font.pixelSize: 9
+                font.pixelSize: Theme.captionSize
                 font.weight: Font.DemiBold
-                color: textCard.isCode ? Qt.rgba(1, 1, 1, 0.58) : Qt.rgba(0.35, 0.87, 0.48, 0.9)
+                color: textCard.isCode ? Theme.secondaryText : Theme.plainTextLabel
             }
         }
         Text {
@@ -37,9 +37,9 @@ Rectangle {
             text: textCard.shown !== "" ? textCard.shown
                                         : (isCode ? "let item = clipboard.first" : qsTr("Text preview"))
             font.family: "monospace"
-            font.pixelSize: 10 // 9.5 rounded: pixel sizes are whole
+            font.pixelSize: Theme.smallSize // 9.5 rounded: pixel sizes are whole
             font.weight: Font.Medium
-            color: isCode ? Qt.rgba(0.98, 0.78, 0.42, 1) : Qt.rgba(0.48, 0.92, 0.62, 1)
+            color: isCode ? Theme.codeText : Theme.plainText
             wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             maximumLineCount: 3
             elide: Text.ElideRight

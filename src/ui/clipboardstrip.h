@@ -29,6 +29,13 @@ class ClipboardStrip final : public QObject {
     // The leading padding, the columns and the trailing room for the overflow badge.
     Q_PROPERTY(qreal contentWidth READ contentWidth NOTIFY layoutChanged)
     Q_PROPERTY(qreal stripHeight READ stripHeight NOTIFY layoutChanged)
+    // The tile sizes the slots are worked out from, for the QML tiles and their pictures.
+    Q_PROPERTY(qreal regularTileWidth READ regularTileWidth CONSTANT)
+    Q_PROPERTY(qreal portraitTileWidth READ portraitTileWidth CONSTANT)
+    Q_PROPERTY(qreal tileHeight READ tileHeight CONSTANT)
+    Q_PROPERTY(qreal tileSpacing READ tileSpacing CONSTANT)
+    Q_PROPERTY(qreal tileCornerRadius READ tileCornerRadius CONSTANT)
+    Q_PROPERTY(qreal overflowBadgeWidth READ overflowBadgeWidth CONSTANT)
 
 public:
     // `items` is the list model the QML strip shows: the frames are worked out just
@@ -39,6 +46,12 @@ public:
     const QList<strip::ItemFrame> &itemFrames() const { return m_frames; }
     qreal contentWidth() const { return m_contentWidth; }
     qreal stripHeight() const { return strip::stripHeight(m_twoRows); }
+    static qreal regularTileWidth() { return strip::regularTileWidth; }
+    static qreal portraitTileWidth() { return strip::portraitTileWidth; }
+    static qreal tileHeight() { return strip::tileHeight; }
+    static qreal tileSpacing() { return strip::tileSpacing; }
+    static qreal tileCornerRadius() { return strip::tileCornerRadius; }
+    static qreal overflowBadgeWidth() { return strip::overflowBadgeWidth; }
 
     Q_INVOKABLE int overflowCount(qreal containerWidth, qreal scrollOffsetX) const;
     // The first tile whose slot holds the point (edges included), or "".

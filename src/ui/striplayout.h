@@ -20,6 +20,7 @@ inline constexpr double stripLeadingPadding = 18;
 inline constexpr double overflowBadgeWidth = 72;
 inline constexpr double singleRowStripHeight = 84;
 inline constexpr double doubleRowStripHeight = 168;
+inline constexpr double tileCornerRadius = 16;
 
 inline double stripHeight(bool twoRows)
 {

@@ -3,6 +3,7 @@
 #include "ui/tileimages.h"
 
 #include "platform/imageencoding.h"
+#include "ui/striplayout.h"
 
 #include <QCoreApplication>
 #include <QImageReader>
@@ -127,14 +128,15 @@ QQuickImageResponse *TileImageProvider::requestImageResponse(const QString &id, 
     const QString mode = id.section(QLatin1Char('/'), 0, 0);
     const QString path = QUrl::fromPercentEncoding(id.section(QLatin1Char('/'), 1).toUtf8());
     const bool keepsLeft = mode == QLatin1String("left");
-    const QSize size = requestedSize.isValid() ? requestedSize : QSize(136, 74);
+    const QSize size =
+        requestedSize.isValid() ? requestedSize : QSize(int(strip::regularTileWidth), int(strip::tileHeight));
     const QString key = QStringLiteral("%1|%2x%3|%4").arg(mode).arg(size.width()).arg(size.height()).arg(path);
     if (QImage hit = cached(key); !hit.isNull()) {
         TileImageResponse::deliver(response->mailbox(), hit);
         return response;
     }
-    // The corner radius in device pixels: requests come at device size, 74 points high.
-    const qreal radius = cornerRadius * size.height() / 74.0;
+    // The corner radius in device pixels: requests come at device size, a tile high.
+    const qreal radius = strip::tileCornerRadius * size.height() / strip::tileHeight;
     m_pool.start([this, mailbox = response->mailbox(), path, keepsLeft, size, radius, key] {
         QImage image = render(path, keepsLeft, size, radius);
         if (!image.isNull())

@@ -19,7 +19,6 @@ namespace brisklet {
 class TileImageProvider final : public QQuickAsyncImageProvider {
 public:
     static constexpr const char *providerName = "tileimages";
-    static constexpr qreal cornerRadius = 16; // in points
 
     TileImageProvider();
     ~TileImageProvider() override;

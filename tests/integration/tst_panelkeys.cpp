@@ -294,10 +294,14 @@ void TestPanelKeys::tabReachesEverySettingsControl()
     QVERIFY(model.isShowingSettings());
     m_panel->setFrame(QRectF(0, 0, 1040, 680), std::nullopt);
     QTRY_VERIFY(find("settingsView") && find("settingsView")->isVisible());
-    const QStringList controls{"settingsClose",         "switch:Deduplicate Entries",
-                               "autoCleanupMenu",       "shortcutRecorder",
-                               "switch:Show Dock icon", "switch:Check for Updates Automatically",
-                               "action:Check Now",      "clearHistoryMenu"};
+    const QStringList controls{"settingsClose",
+                               "switch:Deduplicate Entries",
+                               "autoCleanupMenu",
+                               "shortcutRecorder",
+                               "switch:Show in application menu",
+                               "switch:Check for Updates Automatically",
+                               "action:Check Now",
+                               "clearHistoryMenu"};
     QStringList visited;
     for (int i = 0; i < controls.size(); ++i) {
         key(Qt::Key_Tab);

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "fakes/fakeapplicationdirectory.h"
 #include "model/clipboarditemlistmodel.h"
+#include "model/settingstable.h"
 #include "modelharness.h"
 
 #include <QAbstractItemModelTester>
@@ -57,6 +58,8 @@ private slots:
     void captureDuringSearchRerunsIt();
     void settingsPersistAndLoad_data();
     void settingsPersistAndLoad();
+    void everyStoredSettingIsDeclared();
+    void readmeListsTheSettings();
     void loadingNeverWrites();
     void oneHourCleanupRunsAtOnce();
     void monthBeforeMarch31IsEndOfFebruary();
@@ -377,6 +380,49 @@ void TestPanelModel::settingsPersistAndLoad()
                             : property == "usesTwoRowClipboardLayout" ? QVariant(fromDisk.usesTwoRowClipboardLayout())
                                                                       : QVariant(fromDisk.showDockIcon());
     QCOMPARE(onDisk, changed);
+}
+
+void TestPanelModel::everyStoredSettingIsDeclared()
+{
+    // Every key the settings write is in the table, and a file without them loads the
+    // table's defaults.
+    QTemporaryDir dir;
+    QSettings file(dir.filePath("s.conf"), QSettings::IniFormat);
+    PanelSettings settings(file);
+    QCOMPARE(settings.deduplicateEntries(), declaredBool(settingskeys::deduplicateEntries));
+    QCOMPARE(settings.showDockIcon(), declaredBool(settingskeys::showDockIcon));
+    QCOMPARE(settings.automaticallyChecksForUpdates(), declaredBool(settingskeys::automaticallyChecksForUpdates));
+    QCOMPARE(settings.usesTwoRowClipboardLayout(), declaredBool(settingskeys::usesTwoRowClipboardLayout));
+    QCOMPARE(settings.keepClipboardAlive(), declaredBool(settingskeys::keepClipboardAlive));
+    QCOMPARE(settings.maximumItemBytes(), qint64(64) * 1024 * 1024);
+    QCOMPARE(rawValue(settings.autoCleanupInterval()), "never");
+    settings.setDeduplicateEntries(!settings.deduplicateEntries());
+    settings.setShowDockIcon(!settings.showDockIcon());
+    settings.setAutomaticallyChecksForUpdates(!settings.automaticallyChecksForUpdates());
+    settings.setUsesTwoRowClipboardLayout(!settings.usesTwoRowClipboardLayout());
+    settings.setAutoCleanupInterval(AutoCleanupInterval::oneDay);
+    QStringList declared;
+    for (const SettingDeclaration &setting : settingDeclarations())
+        declared << QLatin1String(setting.key);
+    QCOMPARE(declared.size(), QSet<QString>(declared.begin(), declared.end()).size());
+    for (const QString &key : file.allKeys())
+        QVERIFY2(declared.contains(key), qPrintable(key));
+    QCOMPARE(file.allKeys().size(), 5);
+}
+
+void TestPanelModel::readmeListsTheSettings()
+{
+    QFile readme(QStringLiteral(BRISKLET_SOURCE_DIR "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QString begin = QStringLiteral("<!-- settings: generated from src/model/panelsettings.cpp -->\n");
+    const qsizetype from = text.indexOf(begin);
+    const qsizetype to = text.indexOf(QStringLiteral("<!-- end of settings -->"));
+    QVERIFY2(from >= 0 && to > from, "the README has no settings section");
+    const QString shown = text.mid(from + begin.size(), to - from - begin.size());
+    if (shown != settingsMarkdown())
+        qWarning().noquote() << "The README's settings should read:\n" << settingsMarkdown();
+    QCOMPARE(shown, settingsMarkdown());
 }
 
 void TestPanelModel::loadingNeverWrites()
