@@ -4,10 +4,10 @@
 
 #include "model/modellogging.h"
 
-#include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QQuickWindow>
+#include <QTimer>
 
 namespace brisklet {
 
@@ -17,23 +17,22 @@ void installTimingLog(QQuickWindow &window)
         return;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window,
                      [] { qCDebug(lcTiming).noquote() << "frame" << QDateTime::currentMSecsSinceEpoch(); });
-    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-    if (!dispatcher)
-        return;
-    auto *busy = new QElapsedTimer;
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [busy] {
-        if (!busy->isValid())
-            busy->start();
+    // A 2 ms heartbeat: a beat that comes late by 4 ms or more found the main thread
+    // busy for that long (only while timing is logged: it wakes the program 500 times
+    // a second).
+    auto *heartbeat = new QTimer(&window);
+    heartbeat->setTimerType(Qt::PreciseTimer);
+    heartbeat->setInterval(2);
+    auto *since = new QElapsedTimer;
+    since->start();
+    QObject::connect(heartbeat, &QTimer::timeout, heartbeat, [since] {
+        const qint64 late = since->nsecsElapsed() - 2000000;
+        since->restart();
+        if (late >= 4000000)
+            qCDebug(lcTiming).noquote() << "busy" << late / 1000 << QDateTime::currentMSecsSinceEpoch();
     });
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [busy] {
-        if (!busy->isValid())
-            return;
-        const qint64 elapsed = busy->nsecsElapsed();
-        busy->invalidate();
-        if (elapsed >= 4000000)
-            qCDebug(lcTiming).noquote() << "busy" << elapsed / 1000 << QDateTime::currentMSecsSinceEpoch();
-    });
-    QObject::connect(dispatcher, &QObject::destroyed, [busy] { delete busy; });
+    QObject::connect(heartbeat, &QObject::destroyed, [since] { delete since; });
+    heartbeat->start();
 }
 
 } // namespace brisklet
