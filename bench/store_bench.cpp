@@ -8,6 +8,7 @@
 // writes and clean-ups on the first.
 //
 // Usage: store_bench [--rows=10000,100000] [google benchmark flags]
+//        store_bench --generate --rows=N   (only the history without statistics, then exit)
 // Databases are generated once into $BRISKLET_BENCH_DATA (default ./bench-data).
 #include "store/clipboardstore.h"
 
@@ -206,7 +207,7 @@ void fillRows(sqlite3 *db, TextGenerator &generator, int from, int to, int rows)
 
 // Builds the three databases of a size: the store creates each (schema, triggers, the
 // trigram index), rows go in through the same triggers, and only the statistics differ.
-void generate(int rows)
+void generatePlain(int rows)
 {
     const QString first = databasePath(rows, none.name);
     sqlite3 *db = nullptr;
@@ -222,6 +223,13 @@ void generate(int rows)
         exec(db, "COMMIT");
         sqlite3_close(db);
     }
+}
+
+void generate(int rows)
+{
+    generatePlain(rows);
+    const QString first = databasePath(rows, none.name);
+    sqlite3 *db = nullptr;
     const auto copyOfFirst = [&](const Variant &variant) {
         const QString path = databasePath(rows, variant.name);
         QDir(QFileInfo(path).absolutePath()).removeRecursively();
@@ -372,6 +380,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const std::vector<int> counts = rowCounts(argc, argv);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--generate"))) {
+        for (const int rows : counts)
+            generatePlain(rows);
+        return 0;
+    }
     for (const int rows : counts) {
         generate(rows);
         const std::pair<const char *, QString> lists[] = {

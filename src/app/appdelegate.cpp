@@ -3,6 +3,7 @@
 #include "appdelegate.h"
 
 #include "app/coreservices.h"
+#include "app/timinglog.h"
 #include "app/updatecoordinator.h"
 #include "app/updatedialog.h"
 #include "model/clipboarditemlistmodel.h"
@@ -139,6 +140,7 @@ bool AppDelegate::openHistory()
     m_pointer = std::make_unique<x11::X11PointerMonitor>();
     m_keyboardFocus = std::make_unique<x11::X11KeyboardFocus>();
     m_panel = std::make_unique<QuickOverlayPanel>();
+    installTimingLog(*m_panel);
     m_panel->setKeyboardFocus(m_keyboardFocus.get());
     m_controller = std::make_unique<NotchOverlayController>(NotchOverlayController::Services{
         m_core->model(), *m_panel, *m_screens, *m_pointer, m_core->workspace(), m_core->scheduler()});

@@ -52,7 +52,16 @@ public:
     // Every role of the visible item with this id, by role name; empty when not shown.
     Q_INVOKABLE QVariantMap row(const QString &id) const;
 
+signals:
+    // The panel model's list changed and the rows are about to follow it (the strip
+    // lays its slots out for the new list first).
+    void rowsAboutToFollow();
+
 private:
+    // Brings the rows to the visible items by the fewest row changes: the rows that
+    // left are removed, those that stay and changed places are moved (all but the
+    // longest run that kept its order), the new ones inserted, and those whose item
+    // changed report it. Tiles of rows that stay are kept, with their pictures.
     void reload();
     QString fileIconName(const ClipboardItem &item) const;
 

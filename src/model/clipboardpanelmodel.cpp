@@ -8,6 +8,7 @@
 #include "model/modellogging.h"
 
 Q_LOGGING_CATEGORY(lcModel, "brisklet.model", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcTiming, "brisklet.timing", QtWarningMsg)
 
 namespace brisklet {
 
@@ -37,8 +38,20 @@ ClipboardPanelModel::ClipboardPanelModel(const PanelModelServices &services, QOb
     connect(&m_recognition, &RecognitionQueue::itemUpdated, this,
             [this](const QString &itemID) { refreshItems(m_selectedItemID.value_or(itemID)); });
 
-    runAutoCleanup(m_clock.now());
-    refreshItems();
+    const auto deliver = [this](Result<QList<ClipboardItem>> result) { applyList(std::move(result)); };
+    if (services.listLoading == ListLoading::onItsOwnThread) {
+        if (auto reader = m_store.openReader())
+            m_loader = std::make_unique<ListLoader>(std::move(reader).value(), deliver);
+        else
+            qCWarning(lcModel) << "the list is read on the main thread:" << reader.error().description();
+    }
+    if (!m_loader)
+        m_loader = std::make_unique<ListLoader>(m_store.reader(), deliver);
+
+    scheduleAutoCleanup();
+    // The first list is read at once: the panel has it before it can be opened.
+    applyList(m_store.recentItems(listLimit));
+    continueSearchRefill(); // one a quit interrupted
     resumeInterruptedRecognitions();
     // What opening a large history read stays in the file's cache, not in ours.
     releaseReadPages();
@@ -49,6 +62,8 @@ ClipboardPanelModel::ClipboardPanelModel(const PanelModelServices &services, QOb
 ClipboardPanelModel::~ClipboardPanelModel()
 {
     m_searchRefill.cancel();
+    m_autoCleanup.cancel();
+    m_loader.reset(); // its thread ends before the rest of the model goes
 }
 
 // --- published fields ---------------------------------------------------------------
@@ -74,6 +89,7 @@ void ClipboardPanelModel::setSearchText(const QString &text)
     const bool searched = !m_searchText.isEmpty();
     if (!assign(this, m_searchText, text, &ClipboardPanelModel::searchTextChanged))
         return;
+    qCDebug(lcTiming).noquote() << "text" << text.size() << QDateTime::currentMSecsSinceEpoch();
     refreshItems();
     // The pages a search of a large history read are not held once it is over.
     if (searched && text.isEmpty())
@@ -83,6 +99,7 @@ void ClipboardPanelModel::setSearchText(const QString &text)
 void ClipboardPanelModel::releaseReadPages()
 {
     m_store.releaseCachedPages();
+    m_loader->releaseCachedPages();
     returnFreedMemory();
 }
 
@@ -162,7 +179,7 @@ void ClipboardPanelModel::setAutoCleanupInterval(AutoCleanupInterval interval)
     if (!m_settings.setAutoCleanupInterval(interval))
         return;
     emit autoCleanupIntervalChanged();
-    runAutoCleanup(m_clock.now());
+    scheduleAutoCleanup(); // now, and from now on
     refreshItems(m_selectedItemID);
 }
 
@@ -238,18 +255,30 @@ QList<ClipboardItem> ClipboardPanelModel::multiSelectedItems() const
 
 void ClipboardPanelModel::refreshItems(const std::optional<QString> &preferred)
 {
-    runAutoCleanup(m_clock.now());
     continueSearchRefill(); // after a clear or a clean-up of many rows
-    auto result = trimmedWhitespaceAndNewlines(m_searchText).isEmpty() ? m_store.recentItems(listLimit)
-                                                                       : m_store.searchItems(m_searchText, listLimit);
+    if (preferred)
+        m_pendingPreferred = preferred;
+    m_loader->load({m_searchText, listLimit});
+}
+
+void ClipboardPanelModel::applyList(Result<QList<ClipboardItem>> result)
+{
+    const std::optional<QString> preferred = std::exchange(m_pendingPreferred, std::nullopt);
+    const bool clearCheck = std::exchange(m_pendingClearCheck, false);
     if (!result) {
         qCWarning(lcModel) << "the history could not be listed:" << result.error().description();
+        if (clearCheck)
+            setDidClearHistoryToEmpty(m_items.isEmpty());
         return; // the list stays as it was
     }
     setItems(std::move(result).value());
     if (!m_items.isEmpty())
         setDidClearHistoryToEmpty(false);
     reconcileSelection(preferred);
+    qCDebug(lcTiming).noquote() << "list" << m_searchText.size() << m_items.size()
+                                << QDateTime::currentMSecsSinceEpoch();
+    if (clearCheck)
+        setDidClearHistoryToEmpty(m_items.isEmpty());
 }
 
 void ClipboardPanelModel::reconcileSelection(const std::optional<QString> &preferred)
@@ -356,8 +385,8 @@ void ClipboardPanelModel::clearWith(bool keepingPinned)
         setDidClearHistoryToEmpty(false);
         return;
     }
+    m_pendingClearCheck = true; // settled when the list arrives
     refreshItems(keepingPinned ? m_selectedItemID : std::nullopt);
-    setDidClearHistoryToEmpty(m_items.isEmpty());
 }
 
 void ClipboardPanelModel::clearHistory()
@@ -389,6 +418,21 @@ void ClipboardPanelModel::deleteItem(const QString &id)
         return;
     }
     refreshItems(m_selectedItemID == id ? neighbour : m_selectedItemID);
+}
+
+void ClipboardPanelModel::scheduleAutoCleanup()
+{
+    // On a timer of its own and never from a refresh, so old items go while nothing
+    // else happens and no list refresh (every keystroke of a search) writes. Without
+    // an age limit nothing is scheduled: nothing wakes Brisklet for it.
+    m_autoCleanup.cancel();
+    if (m_settings.autoCleanupInterval() == AutoCleanupInterval::never)
+        return;
+    runAutoCleanup(m_clock.now());
+    m_autoCleanup = m_scheduler.after(autoCleanupPeriod, [this] {
+        scheduleAutoCleanup();
+        refreshItems(m_selectedItemID);
+    });
 }
 
 void ClipboardPanelModel::runAutoCleanup(const QDateTime &now)

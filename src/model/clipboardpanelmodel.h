@@ -4,6 +4,7 @@
 
 #include "model/clipboardcapture.h"
 #include "model/inputpermissiontracker.h"
+#include "model/listloader.h"
 #include "model/panelsettings.h"
 #include "model/pastekeys.h"
 #include "model/pastequeue.h"
@@ -40,6 +41,7 @@ struct PanelModelServices {
     InputSynthesizer &inputSynthesizer;
     InputPermission &inputPermission;
     ImageTextRecognizing &imageTextRecognizer;
+    ListLoading listLoading = ListLoading::onItsOwnThread;
 };
 
 // The observable model behind the panel, the one object the interface and the overlay
@@ -79,6 +81,8 @@ public:
     static constexpr int resumedRecognitionLimit = 50;
     // Between two steps of a search-index refill the event loop runs for this long.
     static constexpr std::chrono::milliseconds searchRefillPause{10};
+    // The age clean-up runs at start and then this often, whatever else happens.
+    static constexpr std::chrono::milliseconds autoCleanupPeriod{std::chrono::hours(1)};
 
     // Loads the settings, ages out old items, loads the list, captures what is on the
     // clipboard now and starts polling.
@@ -124,8 +128,13 @@ public:
 
     // --- operations ----------------------------------------------------------------
     // Reloads the list (the search result, or the latest items) and keeps or moves
-    // the selection, preferring `preferred` when it is listed.
+    // the selection, preferring `preferred` when it is listed. The list is read off
+    // the main thread and applied when it arrives; a newer refresh supersedes one still
+    // under way (a preferred selection carries over to it).
     void refreshItems(const std::optional<QString> &preferred = std::nullopt);
+    // Whether a refresh has not been applied yet.
+    bool isRefreshing() const { return m_loader->isLoading(); }
+    ListLoader &listLoader() { return *m_loader; }
     // Gives back the pages SQLite keeps cached and the memory they held.
     void releaseReadPages();
     void reconcileSelection(const std::optional<QString> &preferred);
@@ -223,6 +232,8 @@ private:
     void setAutoCleanupIntervalRaw(const QString &raw);
 
     void setItems(QList<ClipboardItem> items);
+    void applyList(Result<QList<ClipboardItem>> result);
+    void scheduleAutoCleanup();
     void setSelectedItemID(const std::optional<QString> &id);
     void setMultiSelectedItemIDs(QSet<QString> ids);
     void setDidClearHistoryToEmpty(bool value);
@@ -238,6 +249,12 @@ private:
     Clock &m_clock;
     Scheduler &m_scheduler;
     ScheduledTask m_searchRefill;
+    ScheduledTask m_autoCleanup;
+    std::unique_ptr<ListLoader> m_loader;
+    // What the refreshes not applied yet asked for: the selection to prefer, and
+    // whether a clear waits to learn if it left the list empty.
+    std::optional<QString> m_pendingPreferred;
+    bool m_pendingClearCheck = false;
     InputSynthesizer &m_inputSynthesizer;
     Pasteboard &m_pasteboard;
     PasteKeys m_pasteKeys;

@@ -159,6 +159,11 @@ Result<std::unique_ptr<ClipboardStore>> ClipboardStore::open(std::optional<QUrl>
         BRISKLET_TRY(store->m_db->execute("PRAGMA query_only = ON"));
         return store;
     }
+    // Write-ahead logging: the list and the search read on a connection of their own
+    // (HistoryReader, on another thread) while this one writes, neither waiting for
+    // the other. The log is cut back to nothing once a checkpoint has copied it, so
+    // what a clear overwrote in the file does not stay readable in it either.
+    BRISKLET_TRY(store->m_db->execute("PRAGMA journal_mode = WAL; PRAGMA journal_size_limit = 0"));
     BRISKLET_TRY(store->migrate());
     BRISKLET_TRY(store->restartInterruptedRefill());
     BRISKLET_TRY(store->removeOrphanedAssetFiles());
@@ -170,6 +175,7 @@ ClipboardStore::ClipboardStore(QString databasePath, std::unique_ptr<sql::Connec
     : m_databasePath(std::move(databasePath))
     , m_directory(QFileInfo(m_databasePath).absolutePath())
     , m_db(std::move(connection))
+    , m_reader(std::make_unique<HistoryReader>(*m_db))
     , m_clock(std::move(clock))
     , m_lockFd(lockFd)
 {
@@ -177,6 +183,7 @@ ClipboardStore::ClipboardStore(QString databasePath, std::unique_ptr<sql::Connec
 
 ClipboardStore::~ClipboardStore()
 {
+    m_reader.reset();
     m_db.reset(); // the database closes before the directory is let go
     if (m_lockFd >= 0)
         ::close(m_lockFd);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "clipboarditem.h"
+#include "historyreader.h"
 #include "result.h"
 
 #include <QDateTime>
@@ -70,16 +71,24 @@ public:
     // cleared one is revived under its old id.
     Result<ClipboardItem> insertItem(const NewClipboardItem &item);
 
-    Result<QList<ClipboardItem>> recentItems(int limit);
-    // Live images left `pending` by a recognition that never finished, newest first.
-    Result<QList<ClipboardItem>> itemsAwaitingRecognition(int limit);
-    // Live items whose text, recognised image text or source application contains the
-    // trimmed query (LIKE semantics: '%' and '_' are wildcards, ASCII case folds), in
-    // list order. Reads the head of the list, then the trigram index, then everything.
-    Result<QList<ClipboardItem>> searchItems(const QString &query, int limit);
-    // The same result from one scan of every row sorted in full: the plain form the
-    // indexed search is verified and measured against.
-    Result<QList<ClipboardItem>> referenceSearchItems(const QString &query, int limit);
+    // The history's list and search, through the store's own connection (see
+    // HistoryReader); openReader() gives another thread a reader of its own.
+    Result<QList<ClipboardItem>> recentItems(int limit) { return m_reader->recentItems(limit); }
+    Result<QList<ClipboardItem>> itemsAwaitingRecognition(int limit)
+    {
+        return m_reader->itemsAwaitingRecognition(limit);
+    }
+    Result<QList<ClipboardItem>> searchItems(const QString &query, int limit)
+    {
+        return m_reader->searchItems(query, limit);
+    }
+    Result<QList<ClipboardItem>> referenceSearchItems(const QString &query, int limit)
+    {
+        return m_reader->referenceSearchItems(query, limit);
+    }
+    HistoryReader &reader() { return *m_reader; }
+    // A reader with a read-only connection of its own, with this store's search tuning.
+    Result<std::unique_ptr<HistoryReader>> openReader() const;
     Result<void> setItemPinned(const QString &id, bool pinned, const QDateTime &date);
     Result<void> markItemUsed(const QString &id, const QDateTime &date);
     Result<void> updateItemImageText(const QString &id, const std::optional<QString> &text,
@@ -130,24 +139,12 @@ public:
     // Any thread.
     Result<std::optional<QString>> fullText(const ClipboardItem &item) const;
 
-    // How a search picks its path; the defaults suit histories of any size, and tests
-    // narrow them to drive every path on a small database.
-    struct SearchTuning {
-        // The first, short read in list order (a few hundred rows) that serves words
-        // common enough to fill the page at once.
-        int headInstructions = 5000;
-        // Up to this many trigram-index candidates are fetched and sorted; a literal
-        // with more is common enough that reading the list in order fills the page sooner.
-        int indexedCandidateLimit = 5000;
-        // The ordered read gives up after about this much work (some tens of thousands
-        // of rows), for a wildcard pattern whose literal is common but whose matches are not.
-        int orderedScanInstructions = 2000000;
-        // A clean-up that takes more rows than this out of the index bypasses it and
-        // starts a refill. Taking a row out costs 60 to 90 microseconds (its text is
-        // split into trigrams again): this many leave within a quarter of a second.
-        int rowByRowLimit = 3000;
-    };
-    void setSearchTuning(SearchTuning tuning) { m_searchTuning = tuning; }
+    using SearchTuning = brisklet::SearchTuning;
+    void setSearchTuning(SearchTuning tuning)
+    {
+        m_searchTuning = tuning;
+        m_reader->setSearchTuning(tuning);
+    }
 
     // Resolves a stored relative asset path against the database's directory. Only
     // paths inside "Images" or "Thumbnails" resolve: an absolute path, a ".." step, or
@@ -170,15 +167,10 @@ private:
     Result<void> updateRecord(const ClipboardItemRecord &record);
     // Removes the files a row names (image, thumbnail, long text).
     Result<void> removeAssetFiles(const ClipboardItemRecord &record);
-    Result<QList<ClipboardItem>> listItems(const char *sql, const std::function<void(sql::Statement &)> &bind);
-    // The search through the trigram index (`trigrams`: the index query); nullopt when
-    // it has too many candidates for it.
-    Result<std::optional<QList<ClipboardItem>>> searchCandidates(const QString &trigrams, const QString &pattern,
-                                                                 int limit);
-    // searchItems() for a trimmed, non-blank query, inside a read transaction.
-    Result<QList<ClipboardItem>> searchWithin(const QString &trimmed, int limit);
     Result<QSet<QString>> referencedPaths(const char *sql);
     Result<void> clearRows(bool keepingPinned);
+    // Copies the write-ahead log into the file and cuts it to nothing.
+    void truncateLog();
     // Hides a row and forgets its content and files, as a clear does.
     Result<void> forgetRecord(ClipboardItemRecord record);
     Result<qint64> count(const char *sql, std::optional<qint64> cutoff = {});
@@ -191,6 +183,7 @@ private:
     QString m_databasePath;
     QString m_directory;
     std::unique_ptr<sql::Connection> m_db;
+    std::unique_ptr<HistoryReader> m_reader; // over m_db
     Clock m_clock;
     int m_lockFd = -1; // "brisklet.lock", locked for the store's life
     QStringList m_newerSchema;

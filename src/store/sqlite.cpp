@@ -123,11 +123,12 @@ std::optional<QString> Statement::optionalText(int column) const
     return text(column);
 }
 
-Result<std::unique_ptr<Connection>> Connection::open(const QString &path)
+Result<std::unique_ptr<Connection>> Connection::open(const QString &path, bool readOnly)
 {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int flags =
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const StoreError error =
             StoreError::sqlite(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
@@ -148,16 +149,38 @@ Connection::~Connection()
     sqlite3_close(m_db);
 }
 
+namespace {
+constexpr int progressInterval = 1000;
+}
+
 void Connection::setInstructionBudget(int instructions)
 {
-    constexpr int interval = 1000;
-    if (instructions <= 0) {
+    m_hasBudget = instructions > 0;
+    m_budgetChecks = std::max(1, instructions / progressInterval);
+    installProgressHandler();
+}
+
+void Connection::setCancellation(std::function<bool()> cancelled)
+{
+    m_cancelled = std::move(cancelled);
+    installProgressHandler();
+}
+
+void Connection::installProgressHandler()
+{
+    if (!m_hasBudget && !m_cancelled) {
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
         return;
     }
-    m_budgetChecks = std::max(1, instructions / interval);
     sqlite3_progress_handler(
-        m_db, interval, [](void *self) -> int { return --static_cast<Connection *>(self)->m_budgetChecks <= 0; }, this);
+        m_db, progressInterval,
+        [](void *data) -> int {
+            auto *self = static_cast<Connection *>(data);
+            if (self->m_cancelled && self->m_cancelled())
+                return 1;
+            return self->m_hasBudget && --self->m_budgetChecks <= 0;
+        },
+        this);
 }
 
 void Connection::setTriggersEnabled(bool enabled)

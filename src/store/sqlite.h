@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -65,7 +66,8 @@ private:
 // One SQLite connection. Not thread-safe: the store confines it to one thread.
 class Connection {
 public:
-    static Result<std::unique_ptr<Connection>> open(const QString &path);
+    // A read-only connection never writes the file (a second reader beside the writer).
+    static Result<std::unique_ptr<Connection>> open(const QString &path, bool readOnly = false);
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
     ~Connection();
@@ -99,6 +101,11 @@ public:
     // virtual-machine steps (its step then fails with SQLITE_INTERRUPT); 0 lifts it.
     void setInstructionBudget(int instructions);
     static bool isInterruption(const StoreError &error);
+    // Interrupts whatever statement runs (as the budget does) as soon as `cancelled`
+    // returns true; it is asked every thousand virtual-machine steps on the thread
+    // that runs the statement. An empty function lifts it.
+    void setCancellation(std::function<bool()> cancelled);
+    bool isCancelled() const { return m_cancelled && m_cancelled(); }
 
     // Triggers off for a bulk change whose derived tables are rebuilt after it, and
     // back on; statements prepared meanwhile are prepared again.
@@ -110,9 +117,12 @@ public:
 
 private:
     explicit Connection(sqlite3 *db) : m_db(db) {}
+    void installProgressHandler();
 
     sqlite3 *m_db;
+    bool m_hasBudget = false;
     int m_budgetChecks = 0;
+    std::function<bool()> m_cancelled;
     std::unordered_map<const char *, std::unique_ptr<Statement>> m_cache;
 };
 

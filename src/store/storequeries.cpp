@@ -59,10 +59,10 @@ QString trigramQuery(const QString &literal)
 
 } // namespace
 
-Result<QList<ClipboardItem>> ClipboardStore::listItems(const char *sql,
-                                                       const std::function<void(sql::Statement &)> &bind)
+Result<QList<ClipboardItem>> HistoryReader::listItems(const char *sql,
+                                                      const std::function<void(sql::Statement &)> &bind)
 {
-    auto select = m_db->cached(sql);
+    auto select = m_db.cached(sql);
     if (!select)
         return select.error();
     sql::Statement &statement = **select;
@@ -88,10 +88,10 @@ Result<QList<ClipboardItem>> ClipboardStore::listItems(const char *sql,
     }
 }
 
-Result<std::optional<QList<ClipboardItem>>> ClipboardStore::searchCandidates(const QString &trigrams,
-                                                                             const QString &pattern, int limit)
+Result<std::optional<QList<ClipboardItem>>> HistoryReader::searchCandidates(const QString &trigrams,
+                                                                            const QString &pattern, int limit)
 {
-    const int cap = m_searchTuning.indexedCandidateLimit;
+    const int cap = m_tuning.indexedCandidateLimit;
     struct Candidate {
         bool pinned;
         qint64 key;
@@ -100,7 +100,7 @@ Result<std::optional<QList<ClipboardItem>>> ClipboardStore::searchCandidates(con
     };
     std::vector<Candidate> candidates;
     {
-        auto select = m_db->cached(storesql::candidateKeys);
+        auto select = m_db.cached(storesql::candidateKeys);
         if (!select)
             return select.error();
         sql::Statement &s = **select;
@@ -139,17 +139,17 @@ Result<std::optional<QList<ClipboardItem>>> ClipboardStore::searchCandidates(con
     return std::optional(std::move(items));
 }
 
-Result<QList<ClipboardItem>> ClipboardStore::itemsAwaitingRecognition(int limit)
+Result<QList<ClipboardItem>> HistoryReader::itemsAwaitingRecognition(int limit)
 {
     return listItems(storesql::awaitingRecognition, [&](sql::Statement &s) { s.bind(1, limit); });
 }
 
-Result<QList<ClipboardItem>> ClipboardStore::recentItems(int limit)
+Result<QList<ClipboardItem>> HistoryReader::recentItems(int limit)
 {
     return listItems(storesql::recentItems, [&](sql::Statement &s) { s.bind(1, limit); });
 }
 
-Result<QList<ClipboardItem>> ClipboardStore::referenceSearchItems(const QString &query, int limit)
+Result<QList<ClipboardItem>> HistoryReader::referenceSearchItems(const QString &query, int limit)
 {
     // Every row read and sorted in full, never through an index: the plain form the
     // indexed list and search are checked against.
@@ -161,46 +161,94 @@ Result<QList<ClipboardItem>> ClipboardStore::referenceSearchItems(const QString 
     return listItems(storesql::searchScan, [&](sql::Statement &s) { s.bind(1, pattern).bind(2, limit); });
 }
 
-Result<QList<ClipboardItem>> ClipboardStore::searchItems(const QString &query, int limit)
+Result<QList<ClipboardItem>> HistoryReader::searchItems(const QString &query, int limit)
 {
     const QString trimmed = trimmedWhitespaceAndNewlines(query);
     if (trimmed.isEmpty())
         return recentItems(limit);
     // One read transaction for the whole search: its statements (a ranking and a fetch
     // per candidate) then take the file lock and check the file for changes once.
-    auto reading = sql::Transaction::beginRead(*m_db);
+    auto reading = sql::Transaction::beginRead(m_db);
     if (!reading)
         return reading.error();
     return searchWithin(trimmed, limit);
 }
 
-Result<QList<ClipboardItem>> ClipboardStore::searchWithin(const QString &trimmed, int limit)
+Result<QList<ClipboardItem>> HistoryReader::searchWithin(const QString &trimmed, int limit)
 {
     const QString pattern = QLatin1Char('%') + trimmed + QLatin1Char('%');
 
     const auto bindPattern = [&](sql::Statement &s) { s.bind(1, pattern).bind(2, limit); };
 
-    // A common word fills the page within the first rows of the list: a short read in
-    // list order answers it before the index is consulted.
-    m_db->setInstructionBudget(m_searchTuning.headInstructions);
-    auto head = listItems(storesql::searchOrdered, bindPattern);
-    m_db->setInstructionBudget(0);
-    if (head || !sql::Connection::isInterruption(head.error()))
-        return head;
-
+    // No trigram serves it: the newest rows in list order, and no more of them.
     const QString literal = longestLiteral(trimmed);
-    if (literal.toUcs4().size() >= minimumIndexedLength) {
-        auto found = searchCandidates(trigramQuery(literal), pattern, limit);
-        if (!found || found->has_value())
-            return found ? std::move(**found) : Result<QList<ClipboardItem>>(found.error());
+    if (literal.toUcs4().size() < minimumIndexedLength) {
+        return listItems(storesql::searchRecent, [&](sql::Statement &s) {
+            s.bind(1, pattern).bind(2, limit).bind(3, m_tuning.shortQueryRows);
+        });
     }
 
-    m_db->setInstructionBudget(m_searchTuning.orderedScanInstructions);
+    // A common word fills the page within the first rows of the list: a short read in
+    // list order answers it before the index is consulted.
+
+    m_db.setInstructionBudget(m_tuning.headInstructions);
+    auto head = listItems(storesql::searchOrdered, bindPattern);
+    m_db.setInstructionBudget(0);
+    if (head || !sql::Connection::isInterruption(head.error()) || isCancelled())
+        return head;
+
+    auto found = searchCandidates(trigramQuery(literal), pattern, limit);
+    if (!found || found->has_value())
+        return found ? std::move(**found) : Result<QList<ClipboardItem>>(found.error());
+
+    m_db.setInstructionBudget(m_tuning.orderedScanInstructions);
     auto ordered = listItems(storesql::searchOrdered, bindPattern);
-    m_db->setInstructionBudget(0);
-    if (ordered || !sql::Connection::isInterruption(ordered.error()))
+    m_db.setInstructionBudget(0);
+    if (ordered || !sql::Connection::isInterruption(ordered.error()) || isCancelled())
         return ordered;
     return listItems(storesql::searchScan, bindPattern);
+}
+
+Result<std::unique_ptr<HistoryReader>> HistoryReader::open(const QString &databasePath, SearchTuning tuning)
+{
+    auto connection = sql::Connection::open(databasePath, true);
+    if (!connection)
+        return connection.error();
+    // As the store's own connection: a search ranking a few thousand candidates reads
+    // them from memory.
+    BRISKLET_TRY((*connection)->execute("PRAGMA cache_size = -32768"));
+    return std::unique_ptr<HistoryReader>(new HistoryReader(std::move(connection).value(), tuning));
+}
+
+HistoryReader::HistoryReader(sql::Connection &connection) : m_db(connection) {}
+
+HistoryReader::HistoryReader(std::unique_ptr<sql::Connection> connection, SearchTuning tuning)
+    : m_own(std::move(connection))
+    , m_db(*m_own)
+    , m_tuning(tuning)
+{
+}
+
+HistoryReader::~HistoryReader() = default;
+
+void HistoryReader::setCancellation(std::function<bool()> cancelled)
+{
+    m_db.setCancellation(std::move(cancelled));
+}
+
+bool HistoryReader::isCancelled() const
+{
+    return m_db.isCancelled();
+}
+
+void HistoryReader::releaseCachedPages()
+{
+    (void)m_db.execute("PRAGMA shrink_memory");
+}
+
+Result<std::unique_ptr<HistoryReader>> ClipboardStore::openReader() const
+{
+    return HistoryReader::open(m_databasePath, m_searchTuning);
 }
 
 Result<void> ClipboardStore::setItemPinned(const QString &id, bool pinned, const QDateTime &date)
@@ -264,7 +312,9 @@ Result<void> ClipboardStore::clearItems(bool keepingPinned)
     // keeps the entries of a row taken out one by one in its older segments, the
     // trigrams of a cleared password among them, until a merge reaches them.
     BRISKLET_TRY(changeSearchedRows(*leaving, true, [&] { return clearRows(keepingPinned); }));
-    return transaction->commit();
+    BRISKLET_TRY(transaction->commit());
+    truncateLog();
+    return {};
 }
 
 Result<void> ClipboardStore::clearRows(bool keepingPinned)
@@ -321,7 +371,9 @@ Result<void> ClipboardStore::clearItem(const QString &id)
     // The index is made again for one row as for many: taken out alone, the row's
     // trigrams would stay readable in the index's older segments.
     BRISKLET_TRY(changeSearchedRows(1, true, [&] { return forgetRecord(std::move(*record)); }));
-    return transaction->commit();
+    BRISKLET_TRY(transaction->commit());
+    truncateLog();
+    return {};
 }
 
 Result<void> ClipboardStore::deleteUnpinnedItems(qint64 cutoff)
@@ -355,7 +407,18 @@ Result<void> ClipboardStore::deleteUnpinnedItems(qint64 cutoff)
         remove->bind(1, cutoff);
         return remove->run();
     }));
-    return transaction->commit();
+    BRISKLET_TRY(transaction->commit());
+    truncateLog();
+    return {};
+}
+
+void ClipboardStore::truncateLog()
+{
+    // The log still holds the pages as they were before the clear. A reader in the
+    // middle of a read keeps the log from being cut now: the next checkpoint then
+    // cuts it (journal_size_limit).
+    if (auto done = m_db->execute("PRAGMA wal_checkpoint(TRUNCATE)"); !done)
+        qCWarning(lcStore) << "the write-ahead log could not be cut back:" << done.error().description();
 }
 
 void ClipboardStore::releaseCachedPages()

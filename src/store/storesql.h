@@ -48,6 +48,15 @@ inline constexpr const char *searchOrdered =
     "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_list\nWHERE is_deleted = 0\n"
     "  AND " BRISKLET_MATCHES_PATTERN BRISKLET_LIST_ORDER "LIMIT ?2";
 
+// A search among the newest ?3 rows in list order, at most ?2 matches: for a query no
+// trigram serves. The inner read cannot be merged into the outer one (it has a LIMIT
+// and the outer one a WHERE), so it runs as a co-routine that hands its rows over in
+// list order and stops when the outer LIMIT is reached.
+inline constexpr const char *searchRecent =
+    "SELECT *\nFROM (SELECT *\n      FROM clipboard_items INDEXED BY idx_clipboard_list\n      WHERE is_deleted = 0\n"
+    "      " BRISKLET_LIST_ORDER "      LIMIT ?3)\n"
+    "WHERE " BRISKLET_MATCHES_PATTERN "LIMIT ?2";
+
 // A search as one pass over the table and a sort: for patterns whose matches are too
 // rare for the ordered read and too common for the trigram index.
 inline constexpr const char *searchScan = "SELECT *\nFROM clipboard_items NOT INDEXED\nWHERE is_deleted = 0\n"

@@ -35,8 +35,8 @@ ClipboardStripTile {
     isFocused: tile.slot.model.itemId === tile.view.panelModel.selectedItemID
     isMultiSelectActive: tile.view.panelModel.isMultiSelectActive
     isMultiSelected: tile.view.panelModel.multiSelectedItemIDs.indexOf(tile.slot.model.itemId) >= 0
-    accessibleName: tile.slot.model.accessibleName
-    accessibleDescription: tile.slot.model.accessibleDescription
+    accessibleName: tile.slot.model.accessibleName ?? ""
+    accessibleDescription: tile.slot.model.accessibleDescription ?? ""
     hasKeyboard: tile.view.stripHasKeyboard
     // Tiles far along the strip are not drawn but stay in the list a screen reader reads.
     isShown: tile.slot.visible

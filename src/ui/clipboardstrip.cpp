@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "ui/clipboardstrip.h"
 
+#include "model/clipboarditemlistmodel.h"
 #include "model/clipboardpanelmodel.h"
 #include "model/presentationtext.h"
 
@@ -27,6 +28,9 @@ ClipboardStrip::ClipboardStrip(ClipboardPanelModel &model, QAbstractItemModel &i
 {
     execDrag = [this](std::unique_ptr<QMimeData> data, const QString &title) { runDrag(std::move(data), title); };
     connect(&items, &QAbstractItemModel::modelAboutToBeReset, this, &ClipboardStrip::relayout);
+    // Row by row changes: the slots are laid out for the new list before its rows come.
+    if (auto *list = qobject_cast<ClipboardItemListModel *>(&items))
+        connect(list, &ClipboardItemListModel::rowsAboutToFollow, this, &ClipboardStrip::relayout);
     connect(&m_model, &ClipboardPanelModel::usesTwoRowClipboardLayoutChanged, this, &ClipboardStrip::relayout);
     relayout();
 }

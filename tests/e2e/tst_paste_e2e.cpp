@@ -57,7 +57,7 @@ void TestPasteEndToEnd::pasteTypesTheItemIntoTheFocusedField()
     FakeRecognizer recognizer;
     ClipboardPanelModel model(
         {fixture.store(), pasteboard, workspace, settings, scheduler, clock, input, permission, recognizer});
-    QCOMPARE(model.items().size(), 1); // captured at start
+    QTRY_COMPARE(model.items().size(), 1); // captured at start (the list is read off the main thread)
     int captures = 0;
     connect(&model, &ClipboardPanelModel::itemCaptured, this, [&] { ++captures; });
     QVERIFY(model.copySelectedItemToPasteboard());
@@ -69,14 +69,14 @@ void TestPasteEndToEnd::pasteTypesTheItemIntoTheFocusedField()
     QCOMPARE(model.ignoredPasteboardChangeCount(), std::nullopt);
     QCOMPARE(captures, 0);
     QCOMPARE(fixture.store().recentItems(10).value().size(), 1);
-    QCOMPARE(model.items().first().lastUsedAt.has_value(), true);
+    QTRY_COMPARE(model.items().first().lastUsedAt.has_value(), true);
 
     // Another program's copy right after our own write is its own, and is kept:
     // ownership is told by the owner window's client, never by who owned it last.
     QVERIFY(model.copySelectedItemToPasteboard());
     QCOMPARE(session->run("xclip", {"-selection", "clipboard"}, "copied right after"), 0);
     QVERIFY(QTest::qWaitFor([&] { return captures == 1; }, 5000));
-    QCOMPARE(model.items().first().textContent, QString("copied right after"));
+    QTRY_COMPARE(model.items().first().textContent, QString("copied right after"));
 }
 
 int main(int argc, char **argv)

@@ -37,13 +37,17 @@ struct Harness {
     QTemporaryDir settingsDir;
     QSettings settings{settingsDir.filePath("Brisklet.conf"), QSettings::IniFormat};
     std::unique_ptr<ClipboardPanelModel> model;
+    // The list is read at once, so a test checks it right after each change; tests of
+    // the reading thread itself choose ListLoading::onItsOwnThread.
+    ListLoading listLoading = ListLoading::onTheCallingThread;
 
     Harness() { fixture.open(); }
     ClipboardPanelModel &start()
     {
         model.reset();
-        model = std::make_unique<ClipboardPanelModel>(PanelModelServices{
-            fixture.store(), pasteboard, workspace, settings, scheduler, clock, input, permission, recognizer});
+        model = std::make_unique<ClipboardPanelModel>(PanelModelServices{fixture.store(), pasteboard, workspace,
+                                                                         settings, scheduler, clock, input, permission,
+                                                                         recognizer, listLoading});
         return *model;
     }
     // Another application copies; the poll finds it on its next tick.

@@ -115,7 +115,9 @@ void TestClipboardStore::freshInstallBuildsTheWholeSchema()
     const QVariantList ledger = db.column("SELECT identifier FROM migration_ledger ORDER BY rowid");
     QCOMPARE(ledger.mid(0, 4), (QVariantList{"v1_create_clipboard_items", "v2_add_image_asset_paths",
                                              "v3_add_pin_ordering", "v4_add_image_text_search"}));
-    QCOMPARE(db.scalar("PRAGMA journal_mode").toString(), "delete");
+    // Write-ahead logging, so the list can be read on another connection while a
+    // capture writes.
+    QCOMPARE(db.scalar("PRAGMA journal_mode").toString(), "wal");
 }
 
 void TestClipboardStore::reopeningRunsNoMigration()

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModelTester>
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -65,6 +66,10 @@ private slots:
     void monthBeforeMarch31IsEndOfFebruary();
     void notificationsOnlyOnRealChange();
     void listModelFollowsVisibleItems();
+    void listModelChangesOnlyTheRowsThatChange_data();
+    void listModelChangesOnlyTheRowsThatChange();
+    void supersededSearchIsNeverApplied();
+    void ageCleanupRunsFromItsOwnTimer();
 
     void singlePaste_data();
     void singlePaste();
@@ -503,6 +508,140 @@ void TestPanelModel::listModelFollowsVisibleItems()
     model.setActiveFilter(ClipboardItemFilter::all);
     QCOMPARE(list.rowCount(), 3);
     QCOMPARE(value(0, "previewText").toString(), "another");
+}
+
+void TestPanelModel::listModelChangesOnlyTheRowsThatChange_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("pin");
+    QTest::addColumn<QStringList>("changes");
+    // The list, newest first: i4 "apple juice", i3 "cherry", i2 "apple tart",
+    // i1 "banana split", i0 "apple pie".
+    QTest::newRow("narrowing takes rows out") << ""
+                                              << "apple"
+                                              << "" << QStringList{"remove 3-3", "remove 1-1"};
+    QTest::newRow("narrowing further") << "apple"
+                                       << "apple t"
+                                       << "" << QStringList{"remove 2-2", "remove 0-0"};
+    QTest::newRow("widening puts rows in") << "apple"
+                                           << ""
+                                           << "" << QStringList{"insert 1-1", "insert 3-3"};
+    QTest::newRow("short query widens") << "apple"
+                                        << "a"
+                                        << "" << QStringList{"insert 2-2"};
+    QTest::newRow("nothing in common") << "cherry"
+                                       << "banana"
+                                       << "" << QStringList{"remove 0-0", "insert 0-0"};
+    QTest::newRow("the same list") << "app"
+                                   << "apple"
+                                   << "" << QStringList{};
+    QTest::newRow("a pin moves one row") << ""
+                                         << ""
+                                         << "i0" << QStringList{"move 4-4 to 0"};
+    QTest::newRow("a pin under a search") << "apple"
+                                          << "apple"
+                                          << "i0" << QStringList{"move 2-2 to 0"};
+}
+
+void TestPanelModel::listModelChangesOnlyTheRowsThatChange()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, pin);
+    QFETCH(QStringList, changes);
+    Harness h;
+    seed(h, {{ClipboardItemType::text, "apple pie"},
+             {ClipboardItemType::text, "banana split"},
+             {ClipboardItemType::text, "apple tart"},
+             {ClipboardItemType::text, "cherry"},
+             {ClipboardItemType::text, "apple juice"}});
+    auto &model = h.start();
+    FakeApplicationDirectory applications;
+    ClipboardItemListModel list(model, applications, h.clock);
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setSearchText(from);
+
+    QStringList seen;
+    connect(&list, &QAbstractItemModel::rowsRemoved, this,
+            [&](const QModelIndex &, int first, int last) { seen << QString("remove %1-%2").arg(first).arg(last); });
+    connect(&list, &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex &, int first, int last) { seen << QString("insert %1-%2").arg(first).arg(last); });
+    connect(&list, &QAbstractItemModel::rowsMoved, this,
+            [&](const QModelIndex &, int first, int last, const QModelIndex &, int row) {
+                seen << QString("move %1-%2 to %3").arg(first).arg(last).arg(row);
+            });
+    connect(&list, &QAbstractItemModel::modelReset, this, [&] { seen << "reset"; });
+    if (!pin.isEmpty()) {
+        model.selectItem(pin);
+        model.togglePinForSelectedItem();
+    }
+    model.setSearchText(to);
+    QCOMPARE(seen, changes);
+    QStringList rows;
+    for (int row = 0; row < list.rowCount(); ++row)
+        rows << list.data(list.index(row), ClipboardItemListModel::ItemIdRole).toString();
+    QCOMPARE(rows, ids(model.visibleItems()));
+}
+
+void TestPanelModel::supersededSearchIsNeverApplied()
+{
+    Harness h;
+    h.listLoading = ListLoading::onItsOwnThread;
+    seed(h, {{ClipboardItemType::text, "alpha one"}, {ClipboardItemType::text, "beta two"}});
+    auto &model = h.start();
+    QCOMPARE(ids(model.items()), (QStringList{"i1", "i0"}));
+    // The search for "alpha" is held once its query has run, before its result is
+    // handed over, until a newer search has been asked for.
+    QSemaphore held;
+    QSemaphore release;
+    model.listLoader().setQueryFinishedHook([&](const ListLoader::Query &query) {
+        if (query.searchText == "alpha") {
+            held.release();
+            release.acquire();
+        }
+    });
+    QList<QStringList> applied;
+    connect(&model, &ClipboardPanelModel::itemsChanged, this, [&] { applied << ids(model.items()); });
+    model.setSearchText("alpha");
+    held.acquire();
+    model.setSearchText("beta"); // the main thread does not wait for the query under way
+    QVERIFY(model.isRefreshing());
+    release.release();
+    QTRY_VERIFY(!model.isRefreshing());
+    QCOMPARE(applied, (QList<QStringList>{{"i1"}}));
+    // Nothing late arrives afterwards either.
+    QTest::qWait(50);
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(model.selectedItemID(), "i1");
+}
+
+void TestPanelModel::ageCleanupRunsFromItsOwnTimer()
+{
+    Harness h;
+    const qint64 now = 1700000000;
+    h.clock.current = QDateTime::fromSecsSinceEpoch(now, Qt::UTC);
+    h.settings.setValue("settings.autoCleanupInterval", "one_day");
+    for (const auto &[id, created] :
+         {std::pair<QString, qint64>{"expired", now - 90000}, {"ageing", now - 86400 + 1800}, {"fresh", now - 100}})
+        h.fixture.store().insertItem(textItem(id, id, created)).value();
+    auto &model = h.start(); // the clean-up runs at start
+    QCOMPARE(ids(model.items()), (QStringList{"fresh", "ageing"}));
+
+    // An hour on, "ageing" is past the cutoff; refreshes of the list (a search, a
+    // copy, a pin) leave it in the history all the same.
+    h.clock.current = h.clock.current.addSecs(3600);
+    model.setSearchText("ageing");
+    model.setSearchText({});
+    h.copy({.text = "copied meanwhile"});
+    QVERIFY(ids(h.items()).contains("ageing"));
+    QCOMPARE(model.items().size(), 3);
+
+    // With nothing else happening, the clean-up's own timer takes it out of the list.
+    h.scheduler.advance(ClipboardPanelModel::autoCleanupPeriod);
+    QCOMPARE(model.items().size(), 2);
+    QVERIFY(!ids(model.items()).contains("ageing"));
+    QVERIFY(!ids(h.items()).contains("ageing"));
 }
 
 void TestPanelModel::singlePaste_data()

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <thread>
+
 using namespace brisklet;
 using namespace brisklet::test;
 
@@ -31,6 +33,8 @@ private slots:
     void search_data();
     void search();
     void searchHonoursTheLimit();
+    void shortQueriesReadOnlyTheNewestRows();
+    void readerOfItsOwnSeesCommitsAndStopsWhenCancelled();
     void pinOrdering();
     void pinnedBeforePinTimesSortByCreation();
     void perItemUpdatesReachClearedRowsAndReportMissingIds();
@@ -96,6 +100,51 @@ void TestStoreQueries::searchHonoursTheLimit()
         store.insertItem(textItem(QString::number(i), QString("match %1").arg(i), i)).value();
     QCOMPARE(ids(store.searchItems("match", 2).value()), (QStringList{"4", "3"}));
     QCOMPARE(ids(store.searchItems(" ", 3).value()), (QStringList{"4", "3", "2"}));
+}
+
+void TestStoreQueries::shortQueriesReadOnlyTheNewestRows()
+{
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    store.insertItem(textItem("old", "xy at the start", 1)).value();
+    for (int i = 2; i <= 6; ++i)
+        store.insertItem(textItem(QString("f%1").arg(i), QString("filler %1").arg(i), i)).value();
+    ClipboardStore::SearchTuning tuning;
+    tuning.shortQueryRows = 5;
+    store.setSearchTuning(tuning);
+    // One or two characters (wildcards aside) look through the newest five rows only.
+    QVERIFY(store.searchItems("xy", 10).value().isEmpty());
+    QVERIFY(store.searchItems("%x%y", 10).value().isEmpty());
+    QCOMPARE(ids(store.searchItems("fi", 3).value()), (QStringList{"f6", "f5", "f4"}));
+    QCOMPARE(ids(store.searchItems("6", 10).value()), QStringList{"f6"});
+    // Three in a row ("xy " and more: the query is trimmed) reach the whole history
+    // through the trigram index.
+    QCOMPARE(ids(store.searchItems("xy a", 10).value()), QStringList{"old"});
+}
+
+void TestStoreQueries::readerOfItsOwnSeesCommitsAndStopsWhenCancelled()
+{
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    for (int i = 0; i < 300; ++i)
+        store.insertItem(textItem(QString("t%1").arg(i), QString("note number %1").arg(i), 10 + i)).value();
+    auto reader = store.openReader().value();
+    QCOMPARE(reader->recentItems(1).value().first().id, "t299");
+    store.insertItem(textItem("new", "a fresh text", 1000)).value();
+    // On another thread, while the store's connection stays open for writes.
+    Result<QList<ClipboardItem>> found = QList<ClipboardItem>{};
+    std::thread([&] { found = reader->searchItems("fresh", 10); }).join();
+    QCOMPARE(ids(found.value()), QStringList{"new"});
+
+    // Cancelled, a search stops and says it was cancelled, rather than trying its
+    // next path; lifted, the reader answers again.
+    reader->setCancellation([] { return true; });
+    const auto cancelled = reader->searchItems("no such note", 10);
+    QVERIFY(!cancelled);
+    QVERIFY(reader->isCancelled());
+    reader->setCancellation({});
+    QVERIFY(!reader->isCancelled());
+    QVERIFY(reader->searchItems("no such note", 10).value().isEmpty());
 }
 
 void TestStoreQueries::pinOrdering()

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Brisklet developers
+#include "timinglog.h"
+
+#include "model/modellogging.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QQuickWindow>
+#include <QTimer>
+
+namespace brisklet {
+
+void installTimingLog(QQuickWindow &window)
+{
+    if (!lcTiming().isDebugEnabled())
+        return;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window,
+                     [] { qCDebug(lcTiming).noquote() << "frame" << QDateTime::currentMSecsSinceEpoch(); });
+    // A 2 ms heartbeat: a beat that comes late by 4 ms or more found the main thread
+    // busy for that long (only while timing is logged: it wakes the program 500 times
+    // a second).
+    auto *heartbeat = new QTimer(&window);
+    heartbeat->setTimerType(Qt::PreciseTimer);
+    heartbeat->setInterval(2);
+    auto *since = new QElapsedTimer;
+    since->start();
+    QObject::connect(heartbeat, &QTimer::timeout, heartbeat, [since] {
+        const qint64 late = since->nsecsElapsed() - 2000000;
+        since->restart();
+        if (late >= 4000000)
+            qCDebug(lcTiming).noquote() << "busy" << late / 1000 << QDateTime::currentMSecsSinceEpoch();
+    });
+    QObject::connect(heartbeat, &QObject::destroyed, [since] { delete since; });
+    heartbeat->start();
+}
+
+} // namespace brisklet
