@@ -179,16 +179,18 @@ void TestTesseract::capturedScreenshotBecomesSearchable()
     ClipboardPanelModel model(
         {fixture.store(), pasteboard, workspace, settings, m_scheduler, clock, input, permission, m_recognizer});
     pasteboard.copy({.image = drawLines({"Error: disk quota exceeded"}, Qt::black, Qt::white, QSize(900, 120))});
-    QCOMPARE(model.items().size(), 1);
+    // The list is read on a thread of its own: it arrives a moment later.
+    QTRY_COMPARE_WITH_TIMEOUT(model.items().size(), 1, 10000);
     QVERIFY(QTest::qWaitFor(
         [&] { return model.items().first().imageTextStatus == ClipboardImageTextStatus::completed; }, 30000));
     model.setSearchText("quota");
-    QCOMPARE(model.items().size(), 1);
-    QVERIFY(model.items().first().imageTextRecognitionRevision > 50000);
+    QTRY_VERIFY_WITH_TIMEOUT(model.items().size() == 1 && model.items().first().imageTextRecognitionRevision > 50000,
+                             10000);
 
     // An image file that is gone by the time recognition runs makes the item fail.
     model.setSearchText(QString());
     pasteboard.copy({.image = drawLines({"second"}, Qt::black, Qt::white)});
+    QTRY_COMPARE_WITH_TIMEOUT(model.items().size(), 2, 10000);
     const ClipboardItem second = *model.selectedItem(); // a capture selects its item
     QVERIFY(QFile::remove(model.imageFileURL(second)->toLocalFile()));
     QVERIFY(QTest::qWaitFor(
