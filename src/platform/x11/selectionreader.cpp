@@ -3,6 +3,7 @@
 #include "selectionreader.h"
 
 #include "selectionserver.h"
+#include "selectiontransfer.h"
 #include "xcbsupport.h"
 
 #include "platform/clipboardformats.h"
@@ -36,11 +37,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// How long an owner may take to answer one request, and to deliver one part of an
-// incremental transfer; and the most a single format may hold.
-constexpr auto replyTimeout = 1000ms;
+// How long an owner may take to deliver all it is asked for.
 constexpr auto totalTimeout = 5000ms;
-constexpr qint64 maximumFormatBytes = 512 * 1024 * 1024;
 
 // A program that sets the clipboard many times a second (a sync tool gone wild, a
 // script in a loop) must neither keep the reader busy nor fill the history. People copy
@@ -84,7 +82,12 @@ public:
         xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_x.root(), -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
         m_clipboard = m_x.atom("CLIPBOARD");
-        m_property = m_x.atom("BRISKLET_SELECTION");
+        m_transfer.emplace(m_x, m_window, m_clipboard,
+                           SelectionTransfer::Host{
+                               [this](Clock::time_point deadline) { return waitForEvents(deadline); },
+                               [this] { return superseded(); },
+                               [this] { return m_owner.contentLimit(); },
+                           });
         m_server.emplace(m_x, m_window, m_clipboard);
         xcb_xfixes_select_selection_input(c, m_window, m_clipboard,
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
@@ -196,18 +199,13 @@ private:
             } else if (type == XCB_SELECTION_CLEAR) {
                 m_server->release();
             } else if (type == XCB_SELECTION_NOTIFY) {
-                // Only the answer to the request we are waiting for: an abandoned
-                // request's late answer must not stand in for it.
-                const auto *notify = reinterpret_cast<xcb_selection_notify_event_t *>(event.get());
-                if (notify->requestor == m_window && notify->target == m_expectedTarget && notify->time == m_time &&
-                    (notify->property == m_property || notify->property == XCB_NONE))
-                    m_selectionNotify.reset(reinterpret_cast<xcb_selection_notify_event_t *>(event.release()));
+                XcbPointer<xcb_selection_notify_event_t> notify(
+                    reinterpret_cast<xcb_selection_notify_event_t *>(event.release()));
+                m_transfer->takeSelectionNotify(notify);
             } else if (type == XCB_PROPERTY_NOTIFY) {
                 const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(event.get());
-                if (notify->window != m_window)
+                if (!m_transfer->takePropertyNotify(*notify))
                     m_server->handlePropertyNotify(*notify);
-                else if (notify->atom == m_property && notify->state == XCB_PROPERTY_NEW_VALUE)
-                    m_propertyArrived = true;
             }
         }
         return any;
@@ -286,9 +284,7 @@ private:
             return; // an owner that left holds no content; our own writes are known
         if (owner != change.owner && change.time != XCB_CURRENT_TIME)
             return; // replaced since: the newer owner's notice follows, with its own time
-        m_time = change.time;
-        m_deadline = Clock::now() + totalTimeout;
-        m_tooLarge = false;
+        m_transfer->begin(change.time, Clock::now() + totalTimeout);
 
         // Who copied, first: a helper's parent is best found before it is gone.
         ClipboardSnapshot snapshot;
@@ -299,7 +295,7 @@ private:
             qCDebug(lcSelection) << "copied by" << snapshot.program->name << snapshot.program->processId << "seen"
                                  << snapshot.program->related;
 
-        const std::optional<QByteArray> targetData = convert(m_x.atom("TARGETS"));
+        const std::optional<QByteArray> targetData = m_transfer->convert(m_x.atom("TARGETS"));
         if (!targetData || targetData->size() < int(sizeof(xcb_atom_t))) {
             qCDebug(lcSelection) << "the owner offers no formats";
             return; // no formats: not content
@@ -314,14 +310,14 @@ private:
             // offer no hint: it is a secret all the same.
             snapshot.concealed = true;
         } else if (targets.contains(passwordManagerHintFormat)) {
-            const auto hint = convert(m_x.atom(passwordManagerHintFormat));
+            const auto hint = m_transfer->convert(m_x.atom(passwordManagerHintFormat));
             if (superseded())
                 return;
             snapshot.concealed = hintMeansSecret(hint);
         }
         if (!snapshot.concealed)
             readContent(targets, snapshot);
-        if (superseded() || m_tooLarge)
+        if (superseded() || m_transfer->isTooLarge())
             return; // too large: no other format of it is read either
 
         qCDebug(lcSelection) << "snapshot read";
@@ -357,7 +353,7 @@ private:
     void readContent(const QList<QByteArray> &targets, ClipboardSnapshot &snapshot)
     {
         if (targets.contains("text/uri-list")) {
-            if (const auto data = convert(m_x.atom("text/uri-list")))
+            if (const auto data = m_transfer->convert(m_x.atom("text/uri-list")))
                 snapshot.fileURLs = parseUriList(*data);
             if (!snapshot.fileURLs.isEmpty()) {
                 // Decoding and encoding a large image file is slow: here, not on the
@@ -366,11 +362,11 @@ private:
                     snapshot.filePreview = prepareImageFile(candidate->toLocalFile());
                 return;
             }
-            if (superseded() || m_tooLarge)
+            if (superseded() || m_transfer->isTooLarge())
                 return;
         }
         if (const QByteArray imageTarget = preferredImageFormat(targets); !imageTarget.isEmpty()) {
-            if (const auto data = convert(m_x.atom(imageTarget.constData())))
+            if (const auto data = m_transfer->convert(m_x.atom(imageTarget.constData())))
                 snapshot.image = decodeImage(*data);
             if (!snapshot.image.isNull()) {
                 // Encoding a large screenshot takes hundreds of milliseconds: here,
@@ -378,163 +374,23 @@ private:
                 snapshot.imagePNG = encodeLosslessPNG(snapshot.image);
                 return;
             }
-            if (superseded() || m_tooLarge)
+            if (superseded() || m_transfer->isTooLarge())
                 return;
         }
         for (const QByteArray &target : textFormats()) {
             if (!targets.contains(target))
                 continue;
-            if (auto text = convertText(m_x.atom(target.constData()), isLatin1TextFormat(target))) {
+            if (auto text = m_transfer->convertText(m_x.atom(target.constData()), isLatin1TextFormat(target))) {
                 snapshot.text = std::move(text);
                 return;
             }
-            if (superseded() || m_tooLarge)
+            if (superseded() || m_transfer->isTooLarge())
                 return;
         }
     }
 
     // A newer owner arrived, or the application is stopping: drop the current read.
     bool superseded() const { return m_pendingOwner.has_value() || m_stopping; }
-
-    // Where the parts of a transfer go: `reserve` hears the announced size first.
-    struct Sink {
-        std::function<void(qint64)> reserve;
-        std::function<void(QByteArrayView)> append;
-    };
-
-    // Asks the owner for one format and waits (bounded) for all of it.
-    std::optional<QByteArray> convert(xcb_atom_t target)
-    {
-        QByteArray data;
-        const Sink sink{[&](qint64 size) { data.reserve(qsizetype(size)); },
-                        [&](QByteArrayView part) { data += part; }};
-        if (!convertInto(target, sink))
-            return std::nullopt;
-        return data;
-    }
-
-    // A text format, decoded part by part as it arrives: a long text is never held
-    // both as bytes and as text.
-    std::optional<QString> convertText(xcb_atom_t target, bool latin1)
-    {
-        QString text;
-        QStringDecoder decoder(latin1 ? QStringDecoder::Latin1 : QStringDecoder::Utf8);
-        const Sink sink{[&](qint64 size) { text.reserve(qsizetype(size)); },
-                        [&](QByteArrayView part) { text += decoder(part); }};
-        if (!convertInto(target, sink))
-            return std::nullopt;
-        return text;
-    }
-
-    // convert() into a sink; false when the format was not (completely) read.
-    bool convertInto(xcb_atom_t target, const Sink &sink)
-    {
-        xcb_connection_t *c = m_x.get();
-        m_selectionNotify.reset();
-        m_propertyArrived = false;
-        m_expectedTarget = target;
-        xcb_delete_property(c, m_window, m_property);
-        xcb_convert_selection(c, m_window, m_clipboard, target, m_property, m_time);
-        xcb_flush(c);
-
-        const auto replyBy = std::min(Clock::now() + replyTimeout, m_deadline);
-        while (!m_selectionNotify && !superseded()) {
-            if (!waitForEvents(replyBy) && Clock::now() >= replyBy)
-                break;
-        }
-        if (superseded())
-            return false;
-        if (!m_selectionNotify) {
-            qCWarning(lcSelection).nospace().noquote()
-                << "the clipboard owner did not answer within " << replyTimeout.count() << " ms for "
-                << m_x.atomName(target) << "; that format is not read";
-            return false;
-        }
-        if (m_selectionNotify->property == XCB_NONE)
-            return false; // refused
-        m_propertyArrived = false;
-        xcb_atom_t type = XCB_NONE;
-        const QByteArray data = takeProperty(&type);
-        if (type != m_x.atom("INCR")) {
-            if (!withinLimit(data.size(), target))
-                return false;
-            sink.append(data);
-            return true;
-        }
-        // The INCR property holds a lower bound of the size: most owners send the size.
-        std::uint32_t announced = 0;
-        if (data.size() == sizeof announced)
-            std::memcpy(&announced, data.constData(), sizeof announced);
-        bool complete = withinLimit(announced, target);
-        if (complete) {
-            if (announced > 0)
-                sink.reserve(announced); // room for all of it: growing would copy it again
-            complete = readIncrementally(target, sink);
-        }
-        if (!complete) {
-            // The owner of a transfer we gave up (too large, superseded, too slow)
-            // writes its next part when the property is deleted, which the next request
-            // does: that part must never be read as the next content. The next
-            // transfers use a property of their own.
-            m_property = m_x.atom(("BRISKLET_SELECTION_" + std::to_string(++m_retiredProperties)).c_str());
-        }
-        return complete;
-    }
-
-    qint64 limit() const
-    {
-        const qint64 own = m_owner.contentLimit();
-        return own > 0 ? std::min(own, maximumFormatBytes) : maximumFormatBytes;
-    }
-
-    bool withinLimit(qint64 size, xcb_atom_t target)
-    {
-        if (size <= limit())
-            return true;
-        m_tooLarge = true;
-        qCWarning(lcSelection).nospace().noquote()
-            << "a copy larger than " << limit() / (1024 * 1024) << " MB (" << m_x.atomName(target)
-            << ") was skipped; settings.maximumItemSizeMB sets the limit";
-        return false;
-    }
-
-    QByteArray takeProperty(xcb_atom_t *type)
-    {
-        xcb_connection_t *c = m_x.get();
-        XcbPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            c, xcb_get_property(c, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4), nullptr));
-        if (!reply)
-            return {};
-        *type = reply->type;
-        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                          xcb_get_property_value_length(reply.get()));
-    }
-
-    // INCR: the owner sends parts, each when we delete the previous one, and an empty
-    // part at the end.
-    bool readIncrementally(xcb_atom_t target, const Sink &sink)
-    {
-        qint64 received = 0;
-        for (;;) {
-            const auto partBy = std::min(Clock::now() + replyTimeout, m_deadline);
-            while (!m_propertyArrived && !superseded()) {
-                if (!waitForEvents(partBy) && Clock::now() >= partBy)
-                    return false;
-            }
-            if (superseded())
-                return false;
-            m_propertyArrived = false;
-            xcb_atom_t type = XCB_NONE;
-            const QByteArray part = takeProperty(&type);
-            xcb_flush(m_x.get());
-            if (part.isEmpty())
-                return true;
-            received += part.size();
-            if (!withinLimit(received, target))
-                return false;
-            sink.append(part);
-        }
-    }
 
     SelectionReader &m_owner;
     std::function<void(ClipboardSnapshot)> m_deliver;
@@ -544,19 +400,12 @@ private:
     ProcessTree m_processes;
     xcb_window_t m_window = XCB_NONE;
     xcb_atom_t m_clipboard = XCB_NONE;
-    xcb_atom_t m_property = XCB_NONE;
-    int m_retiredProperties = 0;
-    xcb_timestamp_t m_time = XCB_CURRENT_TIME;
-    xcb_atom_t m_expectedTarget = XCB_NONE;
-    Clock::time_point m_deadline;
+    std::optional<SelectionTransfer> m_transfer;
     int m_wakeFd = -1;
     bool m_stopping = false;
     std::optional<OwnerChange> m_pendingOwner;
     std::deque<Clock::time_point> m_recentChanges; // owner changes of the last second
     std::size_t m_changeCount = 0;
-    XcbPointer<xcb_selection_notify_event_t> m_selectionNotify;
-    bool m_propertyArrived = false;
-    bool m_tooLarge = false; // the current change holds a format over the limit
 
     // Keeping the content alive: the owner as the X server last named it, the owner
     // and serial of the last snapshot delivered, what the history kept of it, and
