@@ -404,12 +404,15 @@ void TestCapture::imagesAndFileListsArePreparedOnAWorker()
     const QString picture = h.writeImageFile("photo.png", QSize(40, 30));
     const QList<FakePasteboard::Content> copies{{.image = testImage(300, 200)},
                                                 {.fileURLs = {QUrl::fromLocalFile(picture)}}};
+    qsizetype stored = 0;
     for (const FakePasteboard::Content &content : copies) {
         h.pasteboard.copy(content, false);
         h.scheduler.advance(ClipboardCapture::pollInterval);
+        QCOMPARE(h.items().size(), stored);
         QCOMPARE(model.capturesPreparing(), 1);
         h.finishPreparing();
         QCOMPARE(model.capturesWaiting(), 0);
+        QCOMPARE(h.items().size(), ++stored);
     }
     const auto items = h.items();
     QCOMPARE(items.size(), 2);
