@@ -368,6 +368,8 @@ void measureCopies(QProcess &brisklet, const char *textTarget, const QString &fi
         lists.push_back(QUrl::fromLocalFile(file.fileName()).toEncoded() + "\r\n");
     }
     measure("file list, 3840x2160 PNG", "text/uri-list", [&](int i) { return lists[size_t(i) % lists.size()]; });
+}
+
 // A photograph-like picture (noise over gradients compresses as poorly as a photo).
 QImage photo(int width, int height)
 {
