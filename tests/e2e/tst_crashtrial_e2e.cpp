@@ -192,7 +192,7 @@ void TestCrashTrial::imageReadBeforeSigtermIsKept()
 
     // A large photo-like JPEG: decoding it, encoding it losslessly and its thumbnail
     // take longer than the quit may.
-    QImage image(4000, 3000, QImage::Format_RGB32);
+    QImage image(6000, 4000, QImage::Format_RGB32);
     QRandomGenerator random(30);
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
@@ -223,8 +223,8 @@ void TestCrashTrial::imageReadBeforeSigtermIsKept()
     const QList<QVariantList> rows =
         db.rows("SELECT width, height, image_path, thumbnail_path FROM clipboard_items WHERE type = 'image'");
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0][0].toInt(), 4000);
-    QCOMPARE(rows[0][1].toInt(), 3000);
+    QCOMPARE(rows[0][0].toInt(), 6000);
+    QCOMPARE(rows[0][1].toInt(), 4000);
     QVERIFY(QFileInfo::exists(data.filePath(rows[0][2].toString())));
     QVERIFY(QFileInfo::exists(data.filePath(rows[0][3].toString())));
     QCOMPARE(QDir(data.filePath("Pending")).entryList(QDir::Files), QStringList());
