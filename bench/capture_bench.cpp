@@ -17,7 +17,7 @@
 // 6-megapixel JPEG, the same JPEG cut short and a 100 MB text, each into a fresh
 // history: the longest stall of the event loop and the memory before, at its peak and
 // after settling; then SIGTERM during the capture of a large image: the time to exit,
-// and whether the image was stored.
+// and whether the image was stored (or written down for the next start).
 #include "xsession.h"
 
 #include <QBuffer>
@@ -368,6 +368,8 @@ void measureCopies(QProcess &brisklet, const char *textTarget, const QString &fi
         lists.push_back(QUrl::fromLocalFile(file.fileName()).toEncoded() + "\r\n");
     }
     measure("file list, 3840x2160 PNG", "text/uri-list", [&](int i) { return lists[size_t(i) % lists.size()]; });
+}
+
 // A photograph-like picture (noise over gradients compresses as poorly as a photo).
 QImage photo(int width, int height)
 {
@@ -505,7 +507,9 @@ void measureQuitDuringImageCapture(const char *program, const QByteArray &jpeg)
                     run.capture->exitStatus() == QProcess::NormalExit
                         ? qPrintable(QString("exit code %1").arg(run.capture->exitCode()))
                         : "killed",
-                    run.output.indexOf("captured image", from) >= 0 ? "stored" : "not stored");
+                    run.output.indexOf("captured image", from) >= 0            ? "stored"
+                    : !QDir(run.data.filePath("Pending")).isEmpty(QDir::Files) ? "kept for the next start"
+                                                                               : "not stored");
         xclip->kill();
         xclip->waitForFinished();
     }

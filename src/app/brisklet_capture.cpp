@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 // brisklet-capture: the history store and the capture on the real clipboard,
 // without the panel. Prints one line per capture: type, id and the milliseconds the
-// main thread spent on it (never the content).
+// main thread spent on it (never the content); and "read <n>" once the capture has
+// read a change, with the number of copies read but not yet stored ("change" comes
+// just before the capture reads it).
 //   --heartbeat[=N]   also prints "alive <ms>" every N ms (100 by default), to watch
 //                     the event loop.
 #include "app/coreservices.h"
@@ -31,8 +33,17 @@ int main(int argc, char **argv)
 
     // Connected before the model, so it runs before the capture a new snapshot starts.
     QElapsedTimer captureTime;
+    ClipboardPanelModel *model = nullptr;
     const auto timeCaptures = [&](Pasteboard &pasteboard) {
-        QObject::connect(&pasteboard, &Pasteboard::contentChanged, &app, [&] { captureTime.start(); });
+        QObject::connect(&pasteboard, &Pasteboard::contentChanged, &app, [&] {
+            captureTime.start();
+            std::printf("change\n");
+            // Queued: runs once the capture (connected after this) has read the change.
+            QTimer::singleShot(0, &app, [&] {
+                if (model)
+                    std::printf("read %lld\n", static_cast<long long>(model->capturesWaiting()));
+            });
+        });
     };
     std::unique_ptr<QSettings> settings = openSettings();
     QString error;
@@ -45,6 +56,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "brisklet-capture: cannot watch the clipboard\n");
         return 1;
     }
+    model = &core->model();
     QObject::connect(&core->model(), &ClipboardPanelModel::itemCaptured, &app, [&](const ClipboardItem &item) {
         const double ms = captureTime.isValid() ? double(captureTime.nsecsElapsed()) / 1e6 : 0.0;
         std::printf("captured %s %s %.2f\n", qPrintable(rawValue(item.type)), qPrintable(item.id), ms);

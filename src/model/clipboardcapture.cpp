@@ -9,10 +9,16 @@
 #include "platform/pasteboard.h"
 #include "platform/workspace.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QUuid>
+
+#include <algorithm>
+
+#include <malloc.h>
 
 namespace brisklet {
 
@@ -32,6 +38,9 @@ QString lastPathComponent(const QUrl &url)
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash >= 0 && path.size() > 1 ? path.mid(slash + 1) : path;
 }
+
+// A file list's text names its files up to about this many characters.
+constexpr qsizetype maximumFileNamesLength = 4096;
 
 } // namespace
 
@@ -56,7 +65,21 @@ ClipboardCapture::~ClipboardCapture()
 {
     m_pollTask.cancel();
     m_retryTask.cancel();
-    m_workers.waitForDone();
+    // A quit: the copies whose preparation has not begun are written down for the next
+    // start rather than prepared now; the one being prepared has a moment to finish.
+    for (Waiting &waiting : m_waiting) {
+        auto queued = PrepareState::queued;
+        if (waiting.state && waiting.state->compare_exchange_strong(queued, PrepareState::abandoned))
+            writePending(waiting);
+    }
+    if (!m_workers.waitForDone(int(quitPreparationTime.count()))) {
+        for (Waiting &waiting : m_waiting) {
+            if (waiting.preparing.valid() &&
+                waiting.preparing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                writePending(waiting);
+        }
+        m_workers.waitForDone();
+    }
     // Last try for what still waits: a copy is lost only when the lock outlives us.
     for (Waiting &waiting : m_waiting) {
         if (waiting.preparing.valid())
@@ -66,12 +89,44 @@ ClipboardCapture::~ClipboardCapture()
         if (!m_store.insertItem(*waiting.item)) {
             qCWarning(lcModel) << "a copy could not be stored before quitting";
             discardFiles(*waiting.item);
+            continue;
         }
+        removePendingRecord(waiting);
     }
+}
+
+void ClipboardCapture::writePending(Waiting &waiting)
+{
+    if (!waiting.record.isEmpty())
+        return; // on disk already
+    if (!waiting.content ||
+        (waiting.content->image.isNull() && waiting.content->fileURLs.isEmpty() && !waiting.content->text)) {
+        qCWarning(lcModel) << "a long text still being prepared is lost at the quit";
+        return;
+    }
+    QString error;
+    waiting.record =
+        writePendingCapture(QFileInfo(m_store.databaseURL().toLocalFile()).path(), *waiting.content, &error);
+    if (waiting.record.isEmpty())
+        qCWarning(lcModel).noquote() << "a copy could not be kept for the next start:" << error;
+}
+
+void ClipboardCapture::removePendingRecord(const Waiting &waiting)
+{
+    if (!waiting.record.isEmpty() && !QFile::remove(waiting.record) && QFile::exists(waiting.record))
+        qCWarning(lcModel) << "a finished pending copy's record stays behind:" << waiting.record;
+}
+
+void ClipboardCapture::resumePendingCaptures()
+{
+    for (const QString &record : pendingCaptureRecords(QFileInfo(m_store.databaseURL().toLocalFile()).path()))
+        prepareOnWorker(nullptr, record);
 }
 
 void ClipboardCapture::start()
 {
+    if (!m_store.isReadOnly())
+        resumePendingCaptures(); // copies a quit left unstored come first, in their order
     captureNow();
     // Where the clipboard reports its changes, Brisklet sleeps until one comes.
     if (!m_pasteboard.notifiesChanges())
@@ -110,34 +165,92 @@ void ClipboardCapture::captureNow()
     if (m_store.isReadOnly())
         return; // a newer Brisklet's history: no files, no rows
     std::optional<Snapshot> snapshot = readSnapshot();
-    if (!snapshot || !snapshot->item)
+    if (!snapshot || (!snapshot->item && !snapshot->content))
         return;
-    if (!snapshot->longText) {
-        m_waiting.push_back({.item = std::move(snapshot->item), .changeCount = m_changeCount});
-        if (m_waiting.size() == 1)
-            storeWaiting();
+    // An image or file list still queued behind another's preparation was on the
+    // clipboard for less time than that takes: this newer copy supersedes it.
+    for (Waiting &waiting : m_waiting) {
+        auto queued = PrepareState::queued;
+        if (waiting.supersedable && waiting.state)
+            waiting.state->compare_exchange_strong(queued, PrepareState::superseded);
+    }
+    if (snapshot->content) {
+        prepareOnWorker(std::move(snapshot->content));
         return;
     }
-    // Trimming, hashing and writing a text of many megabytes takes seconds: on a
-    // worker, while the panel stays responsive. Its worker stores it (and any copies
-    // queued behind it) when done.
+    m_waiting.push_back({.item = std::move(snapshot->item), .changeCount = m_changeCount});
+    if (m_waiting.size() == 1)
+        storeWaiting();
+}
+
+void ClipboardCapture::prepareOnWorker(std::shared_ptr<CopiedContent> content, const QString &record)
+{
+    // Trimming, hashing and writing a text of many megabytes, encoding an image and
+    // its thumbnail, checking a long file list: seconds, on a worker, while the panel
+    // stays responsive. Its worker stores it (and any copies queued behind it) when done.
+    auto state = std::make_shared<std::atomic<PrepareState>>(PrepareState::queued);
     auto prepare = std::make_shared<std::packaged_task<Prepared()>>(
-        [text = std::move(*snapshot->longText), item = std::move(*snapshot->item),
-         hashComponent = lastHashComponent(QString()), &store = m_store,
-         maximumBytes = m_settings.maximumItemBytes()]() mutable {
-            Prepared prepared;
-            prepared.item =
-                makeTextItem(std::move(text), std::move(item), hashComponent, store, maximumBytes, &prepared.failure);
-            return prepared;
+        [content, record, state, &store = m_store,
+         options = PrepareOptions{freshHashComponent(), m_settings.maximumItemBytes()}]() mutable {
+            auto queued = PrepareState::queued;
+            if (!state->compare_exchange_strong(queued, PrepareState::begun))
+                return Prepared{}; // superseded, or left to the next start
+            if (!content) {
+                QString error;
+                if (auto read = readPendingCapture(record, &error)) {
+                    content = std::make_shared<CopiedContent>(std::move(*read));
+                } else {
+                    qCWarning(lcModel).noquote() << "a copy left from the last run cannot be read:" << error;
+                    return Prepared{};
+                }
+            }
+            CopiedContent own = *content; // shares the pixels and references
+            // The text is taken, not shared: trimming it in place must not copy it.
+            own.text = std::exchange(content->text, std::nullopt);
+            content.reset();
+            return prepareContent(std::move(own), store, options);
         });
     Waiting waiting;
     waiting.preparing = prepare->get_future().share();
+    waiting.state = state;
+    waiting.supersedable = content && !content->text;
+    waiting.content = std::move(content);
+    waiting.record = record;
     waiting.changeCount = m_changeCount;
     m_waiting.push_back(std::move(waiting));
     m_workers.start([this, prepare] {
         (*prepare)();
         // The capture outlives its workers (its destructor waits for them).
         QMetaObject::invokeMethod(this, &ClipboardCapture::storeWaiting, Qt::QueuedConnection);
+    });
+}
+
+ClipboardCapture::Prepared ClipboardCapture::prepareContent(CopiedContent content, const ClipboardStore &store,
+                                                            const PrepareOptions &options)
+{
+    if (!content.fileURLs.isEmpty()) {
+        const qsizetype count = std::max(content.fileCount, content.fileURLs.size());
+        return makeFileItem(std::move(content.fileURLs), count, content.filePreview, std::move(content.item), store,
+                            options.freshHash);
+    }
+    if (!content.image.isNull())
+        return makeImageItem(content.image, content.png, content.item, store, options.freshHash);
+    Prepared prepared;
+    prepared.item = makeTextItem(std::move(content.text).value_or(QString()), std::move(content.item),
+                                 options.freshHash.value_or(QString()), store, options.maximumBytes, &prepared.failure);
+    return prepared;
+}
+
+qsizetype ClipboardCapture::preparingCount() const
+{
+    return std::count_if(m_waiting.begin(), m_waiting.end(),
+                         [](const Waiting &waiting) { return waiting.preparing.valid(); });
+}
+
+qsizetype ClipboardCapture::queuedCount() const
+{
+    return std::count_if(m_waiting.begin(), m_waiting.end(), [](const Waiting &waiting) {
+        return waiting.preparing.valid() && waiting.state && waiting.state->load() == PrepareState::queued;
     });
 }
 
@@ -151,10 +264,19 @@ void ClipboardCapture::storeWaiting()
             const Prepared prepared = next.preparing.get();
             next.item = prepared.item;
             next.preparing = {};
+            if (next.content) {
+                next.content.reset();
+                // A picture, a long list or a long text leaves its many megabytes in the
+                // allocator's free lists (mostly in the arenas of the threads that read and
+                // prepared it): they go back to the system, on the worker.
+                m_workers.start([] { ::malloc_trim(0); });
+            }
             if (!prepared.failure.isEmpty())
                 fail(prepared.failure);
             if (!next.item) {
-                m_waiting.pop_front(); // nothing to keep after all (blank, too large)
+                if (next.state && next.state->load() != PrepareState::abandoned)
+                    removePendingRecord(next); // superseded, unreadable, or nothing to keep after all
+                m_waiting.pop_front();         // nothing to keep after all (blank, too large)
                 continue;
             }
         }
@@ -173,6 +295,7 @@ void ClipboardCapture::storeWaiting()
         const NewClipboardItem item = std::move(*next.item);
         const Waiting stored = std::move(next);
         m_waiting.pop_front();
+        removePendingRecord(stored);
         if (!inserted) {
             fail(tr("A copy could not be stored: %1").arg(inserted.error().description()));
             discardFiles(item);
@@ -245,6 +368,11 @@ QString ClipboardCapture::lastHashComponent(const QString &dedupedValue) const
     return m_settings.deduplicateEntries() ? dedupedValue : newItemID();
 }
 
+std::optional<QString> ClipboardCapture::freshHashComponent() const
+{
+    return m_settings.deduplicateEntries() ? std::nullopt : std::optional(newItemID());
+}
+
 std::optional<ClipboardCapture::Snapshot> ClipboardCapture::readSnapshot()
 {
     // A password manager's secret is never stored, not even for a moment.
@@ -258,23 +386,35 @@ std::optional<ClipboardCapture::Snapshot> ClipboardCapture::readSnapshot()
     item.sourceApp = sourceApplication();
     item.createdAt = wholeSecondsSince1970(m_clock.now());
 
-    if (const QList<QUrl> urls = m_pasteboard.readFileURLs(); !urls.isEmpty())
-        return Snapshot{makeFileItem(urls, item), {}};
-    if (const QImage image = m_pasteboard.readImage(); !image.isNull())
-        return Snapshot{makeImageItem(image, item), {}};
+    // What is read here is shared with the back end's copy, never converted here.
+    if (QList<QUrl> urls = m_pasteboard.readFileURLs(); !urls.isEmpty()) {
+        auto content = std::make_shared<CopiedContent>(CopiedContent{.item = std::move(item)});
+        content->fileURLs = std::move(urls);
+        content->filePreview = m_pasteboard.readFilePreview();
+        return Snapshot{.content = std::move(content)};
+    }
+    if (QImage image = m_pasteboard.readImage(); !image.isNull()) {
+        auto content = std::make_shared<CopiedContent>(CopiedContent{.item = std::move(item)});
+        content->image = std::move(image);
+        content->png = m_pasteboard.readImagePNG();
+        return Snapshot{.content = std::move(content)};
+    }
 
     std::optional<QString> string = m_pasteboard.readString();
     if (!string)
         return std::nullopt;
-    if (string->size() > ClipboardStore::inlineTextLength)
-        return Snapshot{std::move(item), std::move(string)};
+    if (string->size() > ClipboardStore::inlineTextLength) {
+        auto content = std::make_shared<CopiedContent>(CopiedContent{.item = std::move(item)});
+        content->text = std::move(string);
+        return Snapshot{.content = std::move(content)};
+    }
     QString failure;
     std::optional<NewClipboardItem> text =
         makeTextItem(std::move(*string), std::move(item), lastHashComponent(QString()), m_store,
                      m_settings.maximumItemBytes(), &failure);
     if (!failure.isEmpty())
         fail(failure);
-    return Snapshot{std::move(text), {}};
+    return Snapshot{.item = std::move(text)};
 }
 
 std::optional<NewClipboardItem> ClipboardCapture::makeTextItem(QString text, NewClipboardItem item,
@@ -326,31 +466,44 @@ std::optional<NewClipboardItem> ClipboardCapture::makeTextItem(QString text, New
     return item;
 }
 
-std::optional<NewClipboardItem> ClipboardCapture::makeFileItem(const QList<QUrl> &urls, NewClipboardItem item)
+ClipboardCapture::Prepared ClipboardCapture::makeFileItem(QList<QUrl> urls, qsizetype count,
+                                                          const std::optional<PreparedImage> &readyPreview,
+                                                          NewClipboardItem item, const ClipboardStore &store,
+                                                          const std::optional<QString> &freshHash)
 {
+    Prepared prepared;
     item.type = ClipboardItemType::file;
-    item.fileURLs = urls;
+    // A list of many thousand files keeps its first references; the text names as
+    // many of them as fit a line of a few thousand characters, and the count of all.
+    if (urls.size() > maximumFileReferences) {
+        urls.resize(maximumFileReferences);
+        urls.squeeze();
+    }
 
     QStringList names;
+    qsizetype namesLength = 0;
     std::optional<qint64> total;
-    for (const QUrl &url : urls) {
-        names << lastPathComponent(url);
+    for (const QUrl &url : std::as_const(urls)) {
+        if (namesLength < maximumFileNamesLength) {
+            names << lastPathComponent(url);
+            namesLength += names.last().size() + 2;
+        }
         const QFileInfo info(url.toLocalFile());
         if (info.isFile())
             total = total.value_or(0) + info.size();
     }
-    item.textContent = names.join(QStringLiteral(", "));
+    QString text = names.join(QStringLiteral(", "));
+    if (const qsizetype unnamed = count - names.size(); unnamed > 0)
+        text += tr(", and %1 more").arg(QLocale().toString(unnamed));
+    item.textContent = std::move(text);
     item.sizeBytes = total;
 
     // Only the first reference that looks like an image is tried; folders never.
     QString previewHash;
     if (const std::optional<QUrl> candidate = previewCandidate(urls)) {
-        std::optional<PreparedImage> prepared = m_pasteboard.readFilePreview();
-        if (!prepared)
-            prepared = prepareImageFile(candidate->toLocalFile()); // nobody prepared it
-        const PreparedImage &preview = *prepared;
+        const PreparedImage preview = readyPreview ? *readyPreview : prepareImageFile(candidate->toLocalFile());
         if (!preview.image.isNull()) {
-            if (auto stored = storeImage(m_store, preview.image, item.id, preview.png)) {
+            if (auto stored = storeImage(store, preview.image, item.id, preview.png)) {
                 const QSize pixels = pixelDimensions(preview.image);
                 item.width = pixels.width();
                 item.height = pixels.height();
@@ -360,22 +513,31 @@ std::optional<NewClipboardItem> ClipboardCapture::makeFileItem(const QList<QUrl>
                 previewHash = stored->imageContentHash;
             } else {
                 // The files are kept without their preview.
-                fail(tr("The preview of copied files could not be stored: %1").arg(stored.error().description()));
+                prepared.failure =
+                    tr("The preview of copied files could not be stored: %1").arg(stored.error().description());
             }
         }
     }
-    item.contentHash = makeContentHash(item, lastHashComponent(previewHash));
-    return item;
+    item.fileURLs = std::move(urls);
+    // Two long lists that begin alike are told apart by their length.
+    if (count > maximumFileReferences)
+        previewHash += QStringLiteral("::%1").arg(count);
+    item.contentHash = makeContentHash(item, freshHash.value_or(previewHash));
+    prepared.item = std::move(item);
+    return prepared;
 }
 
-std::optional<NewClipboardItem> ClipboardCapture::makeImageItem(const QImage &image, NewClipboardItem item)
+ClipboardCapture::Prepared ClipboardCapture::makeImageItem(const QImage &image, const QByteArray &png,
+                                                           NewClipboardItem item, const ClipboardStore &store,
+                                                           const std::optional<QString> &freshHash)
 {
+    Prepared prepared;
     item.type = ClipboardItemType::image;
-    auto stored = storeImage(m_store, image, item.id, m_pasteboard.readImagePNG());
+    auto stored = storeImage(store, image, item.id, png);
     if (!stored) {
         // An image that cannot be stored is not captured at all.
-        fail(tr("A copied image could not be stored: %1").arg(stored.error().description()));
-        return std::nullopt;
+        prepared.failure = tr("A copied image could not be stored: %1").arg(stored.error().description());
+        return prepared;
     }
     const QSize pixels = pixelDimensions(image);
     item.width = pixels.width();
@@ -384,8 +546,9 @@ std::optional<NewClipboardItem> ClipboardCapture::makeImageItem(const QImage &im
     item.imagePath = stored->locations.imagePath;
     item.thumbnailPath = stored->locations.thumbnailPath;
     item.imageTextStatus = ClipboardImageTextStatus::pending;
-    item.contentHash = makeContentHash(item, lastHashComponent(stored->imageContentHash));
-    return item;
+    item.contentHash = makeContentHash(item, freshHash.value_or(stored->imageContentHash));
+    prepared.item = std::move(item);
+    return prepared;
 }
 
 } // namespace brisklet

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #pragma once
 
+#include "model/pendingcapture.h"
 #include "platform/scheduler.h"
 #include "store/clipboardstore.h"
 
@@ -9,8 +10,10 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -32,6 +35,9 @@ public:
     // written at this interval, for at most storeAttempts tries (a minute).
     static constexpr std::chrono::milliseconds storeRetryInterval{500};
     static constexpr int storeAttempts = 120;
+    // At a quit, the copy being prepared has this long to finish; else it is written down
+    // for the next start (within the quit's deadline).
+    static constexpr std::chrono::milliseconds quitPreparationTime{700};
 
     struct Services {
         ClipboardStore &store;
@@ -51,12 +57,21 @@ public:
     void poll();
     // Reads the clipboard into the store; emits captured() when it holds the content. A
     // copy that cannot be written because the database is locked is written later. A
-    // long text is prepared (hashed, written to its file) on a worker thread; copies
-    // made meanwhile are stored after it, in the order they were made.
+    // long text, an image and a file list are prepared (checked, encoded, hashed,
+    // written to their files) on a worker thread; copies made meanwhile are stored
+    // after it, in the order they were made. An image or file list whose preparation
+    // has not begun when a newer copy comes is dropped: the newer one supersedes it.
     void captureNow();
-    // Captures read but not written yet (a long text being prepared, or the database
-    // was locked).
+    // Captures read but not written yet (a long text, an image or a file list being
+    // prepared, or the database was locked).
     qsizetype waitingCount() const { return qsizetype(m_waiting.size()); }
+    // Captures being prepared on a worker, or prepared and not yet taken up.
+    qsizetype preparingCount() const;
+    // Of those, the ones whose preparation has not begun.
+    qsizetype queuedCount() const;
+    // A file list keeps its first references, up to this many; its text says how many
+    // there were in all.
+    static constexpr qsizetype maximumFileReferences = 1000;
 
     qint64 changeCount() const { return m_changeCount; }
     std::optional<qint64> ignoredChangeCount() const { return m_ignoredChangeCount; }
@@ -74,13 +89,24 @@ signals:
 
 private:
     void schedulePoll();
-    // What the clipboard holds now: an item ready to insert, or a long text still to be
-    // prepared (`text`, for the item `item` begins). Nullopt when there is nothing to
-    // keep (nothing readable, blank text, a secret, an image that cannot be stored).
-    struct Snapshot {
+    struct Prepared {
         std::optional<NewClipboardItem> item;
-        std::optional<QString> longText;
+        QString failure;
     };
+    // What the clipboard holds now: an item ready to insert, or the work that prepares
+    // it on a worker (a long text, an image, a file list). Nullopt when there is nothing
+    // to keep (nothing readable, blank text, a secret).
+    struct Snapshot {
+        std::optional<NewClipboardItem> item{};
+        std::shared_ptr<CopiedContent> content{};
+    };
+    // How a copy's content is prepared: the settings it depends on, read on the main thread.
+    struct PrepareOptions {
+        std::optional<QString> freshHash; // see freshHashComponent
+        qint64 maximumBytes = 0;
+    };
+    // The content's item, its files written. Any thread.
+    static Prepared prepareContent(CopiedContent content, const ClipboardStore &store, const PrepareOptions &options);
     std::optional<Snapshot> readSnapshot();
     // The application id a new item is recorded under.
     std::optional<QString> sourceApplication() const;
@@ -93,11 +119,19 @@ private:
                                                         qint64 maximumBytes, QString *failure);
     // Logs why a copy could not be kept and emits storeFailed.
     void fail(const QString &reason);
-    std::optional<NewClipboardItem> makeFileItem(const QList<QUrl> &urls, NewClipboardItem item);
-    std::optional<NewClipboardItem> makeImageItem(const QImage &image, NewClipboardItem item);
+    // Build a file list's and an image's item, writing the image files; like
+    // makeTextItem they run on any thread. `freshHash` is the hash component that
+    // replaces the deduplicated value when de-duplication is off.
+    static Prepared makeFileItem(QList<QUrl> urls, qsizetype count, const std::optional<PreparedImage> &preview,
+                                 NewClipboardItem item, const ClipboardStore &store,
+                                 const std::optional<QString> &freshHash);
+    static Prepared makeImageItem(const QImage &image, const QByteArray &png, NewClipboardItem item,
+                                  const ClipboardStore &store, const std::optional<QString> &freshHash);
     // The value de-duplication hashes; a fresh id when de-duplication is off, so
     // every copy is its own item.
     QString lastHashComponent(const QString &dedupedValue) const;
+    // Nullopt when de-duplication is on; else a fresh id (see lastHashComponent).
+    std::optional<QString> freshHashComponent() const;
 
     ClipboardStore &m_store;
     Pasteboard &m_pasteboard;
@@ -108,23 +142,36 @@ private:
     qint64 m_changeCount;
     std::optional<qint64> m_ignoredChangeCount;
     ScheduledTask m_pollTask;
-    struct Prepared {
-        std::optional<NewClipboardItem> item;
-        QString failure;
-    };
+    // A preparation's state, shared with its worker: queued, begun, dropped for a newer
+    // copy, or left to the next start by a quit.
+    enum class PrepareState { queued, begun, superseded, abandoned };
     struct Waiting {
         std::optional<NewClipboardItem> item;
         // A long text's item, until its worker is done.
         std::shared_future<Prepared> preparing{};
+        std::shared_ptr<std::atomic<PrepareState>> state{};
+        bool supersedable = false; // an image or a file list
+        // What was copied, until it is stored: a quit writes it down from here. A long
+        // text's worker takes the text when it begins (it is trimmed in place).
+        std::shared_ptr<CopiedContent> content{};
+        QString record{}; // its pending record on disk, if any
         int attempts = 0;
         qint64 changeCount = 0; // the clipboard change it was read from
     };
+    // Queues the content's preparation on the worker; `record`, a pending record
+    // it was read from (the worker reads it when empty content is given).
+    void prepareOnWorker(std::shared_ptr<CopiedContent> content, const QString &record = {});
+    // Queues the copies a quit left unstored.
+    void resumePendingCaptures();
+    // Writes down the content of a copy not stored yet for the next start.
+    void writePending(Waiting &waiting);
+    void removePendingRecord(const Waiting &waiting);
     void keepAlive(const Waiting &stored, const ClipboardItem &item);
     void storeWaiting();
     void discardFiles(const NewClipboardItem &item);
     std::deque<Waiting> m_waiting; // in the order they were copied
     ScheduledTask m_retryTask;
-    QThreadPool m_workers; // long texts, one at a time
+    QThreadPool m_workers; // long texts, images and file lists, one at a time
 };
 
 } // namespace brisklet

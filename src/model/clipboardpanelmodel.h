@@ -160,6 +160,8 @@ public:
     void pollPasteboard() { m_capture.poll(); }
     // Copies read but not stored yet (a long text being prepared, a locked history).
     qsizetype capturesWaiting() const { return m_capture.waitingCount(); }
+    qsizetype capturesPreparing() const { return m_capture.preparingCount(); }
+    qsizetype capturesQueued() const { return m_capture.queuedCount(); }
 
     // --- paste and copy-back (PasteQueue) ------------------------------------------------
     // Writes the selected item to the clipboard; true when it was written.

@@ -4,7 +4,7 @@
 // Copies into brisklet-capture while it is killed (SIGKILL) at random moments and
 // restarted: nothing it confirmed is lost, the database stays sound, image rows keep
 // their files, no stray file survives the next start, and interrupted recognitions
-// finish.
+// finish. A copy read just before a SIGTERM is stored, at once or by the next start.
 #include "integration/storetestsupport.h"
 #include "xsession.h"
 
@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -52,6 +53,7 @@ class TestCrashTrial : public QObject {
 
 private slots:
     void killedCaptureLosesNothingItConfirmed();
+    void imageReadBeforeSigtermIsKept();
 
 private:
     void startCapture();
@@ -174,6 +176,58 @@ void TestCrashTrial::killedCaptureLosesNothingItConfirmed()
         },
         240000));
     QCOMPARE(db.scalar("SELECT count(*) FROM clipboard_items WHERE image_text LIKE 'word%'").toInt() > 0, true);
+    m_capture->kill();
+}
+
+void TestCrashTrial::imageReadBeforeSigtermIsKept()
+{
+    m_session = std::make_unique<XSession>();
+    QVERIFY(m_session->isValid());
+    QTemporaryDir data;
+    m_env = m_session->environment();
+    m_env.insert("BRISKLET_DATA_DIR", data.path());
+    m_env.insert("BRISKLET_CONFIG_DIR", data.filePath("config"));
+    m_env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    startCapture();
+
+    // A large photo-like JPEG: decoding it, encoding it losslessly and its thumbnail
+    // take longer than the quit may.
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    QRandomGenerator random(30);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = random.generate() | 0xff000000;
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, "JPEG", 90));
+    QCOMPARE(m_session->run("xclip", {"-selection", "clipboard", "-t", "image/jpeg", "-i"}, jpeg), 0);
+    QVERIFY(QTest::qWaitFor([this] { return m_output.contains("change\n"); }, 20000));
+    QElapsedTimer quitting;
+    quitting.start();
+    ::kill(pid_t(m_capture->processId()), SIGTERM);
+    QVERIFY(m_capture->waitForFinished(10000));
+    QCOMPARE(m_capture->exitStatus(), QProcess::NormalExit);
+    qInfo("exited %lld ms after SIGTERM", static_cast<long long>(quitting.elapsed()));
+    const bool storedAtOnce = m_output.contains("captured image");
+    qInfo("%s", storedAtOnce ? "stored before the exit" : "left to the next start");
+
+    // The next start finishes what the quit wrote down.
+    m_capture = nullptr;
+    startCapture();
+    if (!storedAtOnce)
+        QVERIFY(QTest::qWaitFor([this] { return m_output.contains("captured image"); }, 60000));
+    RawDatabase db(data.filePath("brisklet.sqlite"));
+    const QList<QVariantList> rows =
+        db.rows("SELECT width, height, image_path, thumbnail_path FROM clipboard_items WHERE type = 'image'");
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0].toInt(), 6000);
+    QCOMPARE(rows[0][1].toInt(), 4000);
+    QVERIFY(QFileInfo::exists(data.filePath(rows[0][2].toString())));
+    QVERIFY(QFileInfo::exists(data.filePath(rows[0][3].toString())));
+    QCOMPARE(QDir(data.filePath("Pending")).entryList(QDir::Files), QStringList());
     m_capture->kill();
 }
 

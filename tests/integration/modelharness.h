@@ -10,6 +10,8 @@
 #include "model/clipboardpanelmodel.h"
 #include "storetestsupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -48,6 +50,7 @@ struct Harness {
         model = std::make_unique<ClipboardPanelModel>(PanelModelServices{fixture.store(), pasteboard, workspace,
                                                                          settings, scheduler, clock, input, permission,
                                                                          recognizer, listLoading});
+        finishPreparing();
         return *model;
     }
     // Another application copies; the poll finds it on its next tick.
@@ -56,6 +59,15 @@ struct Harness {
         clock.current = clock.current.addSecs(1);
         pasteboard.copy(std::move(content), false);
         scheduler.advance(ClipboardCapture::pollInterval);
+        finishPreparing();
+    }
+    // Waits until the images, file lists and long texts being prepared on the
+    // capture's worker have been taken up (stored, or waiting for a locked history).
+    void finishPreparing()
+    {
+        QDeadlineTimer deadline(30000);
+        while (model && model->capturesPreparing() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     QList<ClipboardItem> items() { return fixture.store().recentItems(100).value(); }
     QString writeImageFile(const QString &name, QSize size)

@@ -45,6 +45,9 @@ private slots:
     void longTextLivesInAFileAndPastesWhole();
     void copiesAfterALongTextKeepTheirOrder();
     void textOverTheSizeLimitIsSkipped();
+    void imagesAndFileListsArePreparedOnAWorker();
+    void aNewerCopySupersedesAQueuedImage();
+    void longFileListKeepsItsFirstReferences();
 
     void thumbnailSizes_data();
     void thumbnailSizes();
@@ -391,6 +394,81 @@ void TestCapture::textOverTheSizeLimitIsSkipped()
     QCOMPARE(items.size(), 1);
     QCOMPARE(items[0].textContent, "small");
     QVERIFY(QDir(h.fixture.directory() + "/Texts").entryList(QDir::Files).isEmpty());
+}
+
+void TestCapture::imagesAndFileListsArePreparedOnAWorker()
+{
+    // The poll only reads the clipboard: the item is stored once the worker is done.
+    Harness h;
+    auto &model = h.start();
+    const QString picture = h.writeImageFile("photo.png", QSize(40, 30));
+    const QList<FakePasteboard::Content> copies{{.image = testImage(300, 200)},
+                                                {.fileURLs = {QUrl::fromLocalFile(picture)}}};
+    qsizetype stored = 0;
+    for (const FakePasteboard::Content &content : copies) {
+        h.pasteboard.copy(content, false);
+        h.scheduler.advance(ClipboardCapture::pollInterval);
+        QCOMPARE(h.items().size(), stored);
+        QCOMPARE(model.capturesPreparing(), 1);
+        h.finishPreparing();
+        QCOMPARE(model.capturesWaiting(), 0);
+        QCOMPARE(h.items().size(), ++stored);
+    }
+    const auto items = h.items();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[0].type, ClipboardItemType::file);
+    QCOMPARE(items[0].width, 40);
+    QVERIFY(h.fixture.exists(*items[0].thumbnailPath));
+    QCOMPARE(items[1].type, ClipboardItemType::image);
+    QVERIFY(h.fixture.exists(*items[1].imagePath));
+}
+
+void TestCapture::aNewerCopySupersedesAQueuedImage()
+{
+    Harness h;
+    auto &model = h.start();
+    QImage large(3000, 2000, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < large.height(); ++y)
+        for (int x = 0; x < large.width(); ++x)
+            large.setPixel(x, y, random.generate());
+    h.pasteboard.copy({.image = large}, false);
+    h.scheduler.advance(ClipboardCapture::pollInterval);
+    QTRY_COMPARE(model.capturesQueued(), 0); // its worker has begun
+    // Copied one after the other while the first is still being encoded: the second
+    // waits its turn, and the third supersedes it.
+    h.pasteboard.copy({.image = testImage(20, 20, Qt::red)}, false);
+    h.scheduler.advance(ClipboardCapture::pollInterval);
+    QCOMPARE(model.capturesQueued(), 1);
+    h.pasteboard.copy({.text = "newest"}, false);
+    h.scheduler.advance(ClipboardCapture::pollInterval);
+    QTRY_COMPARE_WITH_TIMEOUT(model.capturesWaiting(), 0, 60000);
+    const auto items = h.items();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[0].textContent, "newest");
+    QCOMPARE(items[1].width, 3000);
+    QCOMPARE(QDir(h.fixture.directory() + "/Images").entryList(QDir::Files).size(), 1);
+}
+
+void TestCapture::longFileListKeepsItsFirstReferences()
+{
+    Harness h;
+    h.start();
+    const qsizetype count = ClipboardCapture::maximumFileReferences * 5;
+    QList<QUrl> urls;
+    for (qsizetype i = 0; i < count; ++i)
+        urls << QUrl::fromLocalFile(QStringLiteral("/nowhere/a-long-list/file-%1.txt").arg(i));
+    h.copy({.fileURLs = urls});
+    // A list that begins alike but is longer is another copy.
+    h.copy({.fileURLs = urls + QList<QUrl>{QUrl::fromLocalFile("/nowhere/one-more")}});
+    const auto items = h.items();
+    QCOMPARE(items.size(), 2);
+    const ClipboardItem &item = items[1];
+    QCOMPARE(item.fileURLs, urls.first(ClipboardCapture::maximumFileReferences));
+    QVERIFY(item.textContent->startsWith("file-0.txt, file-1.txt, "));
+    QVERIFY(item.textContent->size() < 5000);
+    const qsizetype named = item.textContent->count(", "); // one between each two names, one before the count
+    QVERIFY(item.textContent->endsWith(QStringLiteral(", and %1 more").arg(QLocale().toString(count - named))));
 }
 
 void TestCapture::secretsAreNeverStored()
