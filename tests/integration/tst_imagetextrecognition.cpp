@@ -67,7 +67,8 @@ void TestImageTextRecognition::capturedImageIsRecognised()
 {
     Harness h;
     h.start();
-    h.pasteboard.copy({.image = testImage(40, 20)}); // announced: captured at once
+    h.pasteboard.copy({.image = testImage(40, 20)}); // announced: read at once
+    h.finishPreparing();
     QCOMPARE(stored(h).imageTextStatus, ClipboardImageTextStatus::pending);
     QVERIFY(h.recognizer.requests.isEmpty()); // the task starts on the next turn
     h.scheduler.advance(0ms);
@@ -163,6 +164,7 @@ void TestImageTextRecognition::cancelledTaskWritesNothing()
     Harness h;
     h.start();
     h.pasteboard.copy({.image = testImage(10, 10)});
+    h.finishPreparing();
     h.model->cancelImageTextRecognitionTasks(); // before the task ran
     h.scheduler.advance(0ms);
     QVERIFY(h.recognizer.requests.isEmpty());
