@@ -246,7 +246,8 @@ QIcon AppDelegate::applicationIcon()
 }
 
 // Launchers and docks list Brisklet when the setting says so: the user's copy of its
-// desktop entry says NoDisplay otherwise.
+// desktop entry says NoDisplay otherwise. The copy names this program by its full path
+// and, like the installed entry, lets KWin show it the fake input it pastes with.
 void AppDelegate::applyDesktopEntryVisibility(bool shown)
 {
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
@@ -262,7 +263,8 @@ void AppDelegate::applyDesktopEntryVisibility(bool shown)
     entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Brisklet\n"
                                "Comment=Clipboard history at the top of your screen\n"
                                "Exec=\"%1\" --show\nIcon=com.quorvane.brisklet\nCategories=Utility;\n"
-                               "StartupWMClass=brisklet\nNoDisplay=%2\n")
+                               "StartupWMClass=brisklet\nNoDisplay=%2\n"
+                               "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n")
                     .arg(executable, shown ? QStringLiteral("false") : QStringLiteral("true"))
                     .toUtf8());
     entry.commit();

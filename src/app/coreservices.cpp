@@ -3,8 +3,10 @@
 #include "app/coreservices.h"
 
 #include "model/clipboardpanelmodel.h"
+#include "platform/desktopnotifier.h"
 #include "platform/processtextrecognizer.h"
 #include "platform/qtscheduler.h"
+#include "platform/wayland/waylandinput.h"
 #include "platform/wayland/waylandpasteboard.h"
 #include "platform/wayland/waylandsession.h"
 #include "platform/x11/x11input.h"
@@ -16,6 +18,7 @@
 #include <QSettings>
 
 Q_LOGGING_CATEGORY(lcClipboardPath, "brisklet.clipboard", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcInputPath, "brisklet.input", QtInfoMsg)
 
 namespace brisklet {
 
@@ -42,7 +45,49 @@ std::unique_ptr<Pasteboard> makePasteboard(bool *watching)
     return pasteboard;
 }
 
+QString keystrokePathName(wayland::KeystrokePath path)
+{
+    switch (path) {
+    case wayland::KeystrokePath::virtualKeyboard: return QStringLiteral("zwp_virtual_keyboard_v1");
+    case wayland::KeystrokePath::fakeInput: return QStringLiteral("org_kde_kwin_fake_input");
+    case wayland::KeystrokePath::portal: return QStringLiteral("the RemoteDesktop portal");
+    case wayland::KeystrokePath::none: break;
+    }
+    return QString();
+}
+
 } // namespace
+
+// In a Wayland session the keystroke goes through the compositor, which delivers it to
+// Wayland and X11 windows alike; XTEST reaches Xwayland's windows only, so it is what is
+// left when the compositor offers no way. The choice is logged once.
+void CoreServices::makeInput()
+{
+    std::optional<QStringList> globals;
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        globals = wayland::compositorGlobals();
+    if (!globals) {
+        m_input = std::make_unique<x11::X11InputSynthesizer>();
+        m_permission = std::make_unique<x11::X11InputPermission>();
+        qCInfo(lcInputPath) << "paste keystrokes through XTEST";
+        return;
+    }
+    m_notifier = std::make_unique<DesktopNotifier>(
+        [](const QString &summary, const QString &) { qCInfo(lcInputPath).noquote() << summary; });
+    auto input =
+        std::make_unique<wayland::WaylandInputSynthesizer>(std::make_unique<x11::X11InputSynthesizer>(), *m_notifier);
+    const wayland::KeystrokePath path = input->path();
+    const QString compositor = wayland::compositorName(*globals);
+    if (path == wayland::KeystrokePath::none)
+        qCInfo(lcInputPath).noquote() << QStringLiteral("no paste keystroke into Wayland windows: %1 offers no way; "
+                                                        "XTEST reaches X11 windows")
+                                             .arg(compositor);
+    else
+        qCInfo(lcInputPath).noquote()
+            << QStringLiteral("paste keystrokes through %1 (%2)").arg(keystrokePathName(path), compositor);
+    m_permission = std::make_unique<wayland::WaylandInputPermission>(path, compositor);
+    m_input = std::move(input);
+}
 
 CoreServices::CoreServices() = default;
 
@@ -71,8 +116,7 @@ std::unique_ptr<CoreServices> CoreServices::create(QSettings &settings, QString 
     core->m_clock = std::make_unique<SystemClock>();
     core->m_pasteboard = makePasteboard(&core->m_watchingClipboard);
     core->m_workspace = std::make_unique<x11::X11Workspace>();
-    core->m_input = std::make_unique<x11::X11InputSynthesizer>();
-    core->m_permission = std::make_unique<x11::X11InputPermission>();
+    core->makeInput();
     core->m_recognizer = std::make_unique<ProcessTextRecognizer>(*core->m_scheduler);
     if (beforeModel)
         beforeModel(*core->m_pasteboard);

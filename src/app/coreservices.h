@@ -15,19 +15,21 @@ namespace brisklet {
 
 class ClipboardPanelModel;
 class ClipboardStore;
+class DesktopNotifier;
+class InputPermission;
+class InputSynthesizer;
 class Pasteboard;
 class ProcessTextRecognizer;
 class QtScheduler;
 class SystemClock;
 namespace x11 {
-class X11InputPermission;
-class X11InputSynthesizer;
 class X11Pasteboard;
 class X11Workspace;
 } // namespace x11
 
 // What every Brisklet program runs on, built in launch order: the history store, the
-// clipboard (Wayland data control where the compositor offers it, else X11), the X11 workspace and input, the
+// clipboard (Wayland data control where the compositor offers it, else X11), the X11 workspace, the paste
+// keystroke (the Wayland compositor's own path in a Wayland session, else XTEST), the
 // recogniser process, and the panel model over them. brisklet and brisklet-capture both start from here.
 class CoreServices final {
 public:
@@ -46,11 +48,12 @@ public:
     // False when no clipboard could be watched (no X display, no data-control protocol).
     bool isWatchingClipboard() const { return m_watchingClipboard; }
     x11::X11Workspace &workspace() { return *m_workspace; }
-    x11::X11InputSynthesizer &input() { return *m_input; }
+    InputSynthesizer &input() { return *m_input; }
     ClipboardPanelModel &model() { return *m_model; }
 
 private:
     CoreServices();
+    void makeInput();
 
     std::unique_ptr<QtScheduler> m_scheduler;
     std::unique_ptr<SystemClock> m_clock;
@@ -58,8 +61,9 @@ private:
     std::unique_ptr<Pasteboard> m_pasteboard;
     bool m_watchingClipboard = false;
     std::unique_ptr<x11::X11Workspace> m_workspace;
-    std::unique_ptr<x11::X11InputSynthesizer> m_input;
-    std::unique_ptr<x11::X11InputPermission> m_permission;
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    std::unique_ptr<InputSynthesizer> m_input;
+    std::unique_ptr<InputPermission> m_permission;
     std::unique_ptr<ProcessTextRecognizer> m_recognizer;
     std::unique_ptr<ClipboardPanelModel> m_model;
 };

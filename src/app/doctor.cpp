@@ -3,6 +3,7 @@
 #include "app/doctor.h"
 
 #include "platform/wayland/datacontrol.h"
+#include "platform/wayland/waylandinput.h"
 #include "platform/wayland/waylandsession.h"
 #include "platform/x11/x11globalshortcut.h"
 #include "platform/x11/x11input.h"
@@ -91,13 +92,39 @@ QString doctorReport(const SessionFacts &facts)
     }
 
     // Paste.
+    const wayland::KeystrokePath keystrokes =
+        waylandAnswered ? wayland::chooseKeystrokePath(*facts.globals) : wayland::KeystrokePath::none;
+    const bool kwin = compositor == QLatin1String("KWin");
+    const bool wlroots = compositor.startsWith(QLatin1String("a wlroots"));
     if (wayland) {
-        if (facts.xTest)
-            lines << QStringLiteral("Paste: into X11 (Xwayland) windows through XTEST; not yet into Wayland windows");
-        else
-            lines << QStringLiteral("Paste: not available (no XTEST, and no Wayland input path yet)");
-        missing << QStringLiteral("Pasting into Wayland windows is not available yet: choose the item (it goes on "
-                                  "the clipboard), then press Ctrl+V in your application.");
+        const QString x11Windows = facts.xTest ? QStringLiteral("into X11 (Xwayland) windows through XTEST")
+                                               : QStringLiteral("not into X11 windows either (no XTEST)");
+        if (keystrokes == wayland::KeystrokePath::virtualKeyboard) {
+            lines << QStringLiteral("Paste: into every window, Wayland and X11, through the compositor's virtual "
+                                    "keyboard (zwp_virtual_keyboard_v1)");
+        } else if (keystrokes == wayland::KeystrokePath::fakeInput) {
+            lines << QStringLiteral("Paste: into every window, Wayland and X11, through KWin's fake input "
+                                    "(org_kde_kwin_fake_input)");
+        } else {
+            lines << QStringLiteral("Paste: not into Wayland windows (the item goes on the clipboard and Brisklet "
+                                    "says \"Copied — press Ctrl+V to paste\"); %1")
+                         .arg(x11Windows);
+            if (kwin)
+                missing << QStringLiteral("KWin lets a program press keys only when its desktop file says "
+                                          "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input. Brisklet's package "
+                                          "installs one; for a Brisklet started from elsewhere, add that line to "
+                                          "~/.local/share/applications/com.quorvane.brisklet.desktop with Exec= "
+                                          "naming its full path, run kbuildsycoca5 and log in again.");
+            else if (gnome)
+                missing << QStringLiteral("GNOME lets applications press keys only through its Remote Desktop portal, "
+                                          "which Brisklet does not use yet: press Ctrl+V yourself when Brisklet "
+                                          "says \"Copied\".");
+            else
+                missing << QStringLiteral("This compositor offers no virtual keyboard (zwp_virtual_keyboard_v1) to "
+                                          "applications: press Ctrl+V yourself when Brisklet says \"Copied\".");
+        }
+        lines << QStringLiteral("Click replay: not possible on Wayland (no application may click into another's "
+                                "window); the window you were in gets the keystroke where its cursor is");
     } else if (facts.xReachable) {
         lines << (facts.xTest ? QStringLiteral("Paste: synthetic keystrokes through XTEST")
                               : QStringLiteral("Paste: not available (the X server offers no XTEST)"));
@@ -109,10 +136,23 @@ QString doctorReport(const SessionFacts &facts)
     // Global shortcut.
     if (facts.shortcutGrabbed.value_or(false) && !wayland) {
         lines << QStringLiteral("Global shortcut: can be registered (an X11 key grab)");
-    } else if (facts.shortcutGrabbed.value_or(false)) {
-        lines << QStringLiteral("Global shortcut: an X11 key grab works only while an X11 window has focus");
-        missing << QStringLiteral("For a shortcut that works everywhere, bind a key to the command `brisklet --show` "
-                                  "in your desktop's keyboard settings.");
+    } else if (wayland) {
+        lines << (facts.shortcutGrabbed.value_or(false)
+                      ? QStringLiteral("Global shortcut: an X11 key grab works only while an X11 window has focus")
+                      : QStringLiteral("Global shortcut: cannot be registered"));
+        if (wlroots)
+            missing << QStringLiteral("For a shortcut that works everywhere, bind a key to `brisklet --show` in your "
+                                      "compositor's configuration, e.g. in ~/.config/sway/config: "
+                                      "bindsym Ctrl+Alt+b exec brisklet --show");
+        else if (kwin)
+            missing << QStringLiteral("For a shortcut that works everywhere, add `brisklet --show` as a command in "
+                                      "System Settings > Keyboard > Shortcuts.");
+        else if (gnome)
+            missing << QStringLiteral("For a shortcut that works everywhere, add a custom shortcut running "
+                                      "`brisklet --show` in Settings > Keyboard > View and Customize Shortcuts.");
+        else
+            missing << QStringLiteral("For a shortcut that works everywhere, bind a key to the command "
+                                      "`brisklet --show` in your compositor's configuration.");
     } else {
         lines << QStringLiteral("Global shortcut: cannot be registered");
         missing << QStringLiteral("Bind a key to the command `brisklet --show` in your desktop's keyboard settings.");

@@ -63,6 +63,8 @@ class ClipboardPanelModel final : public QObject {
     Q_PROPERTY(QStringList multiSelectedItemIDs READ multiSelectedItemIDList NOTIFY multiSelectedItemIDsChanged)
     Q_PROPERTY(bool didClearHistoryToEmpty READ didClearHistoryToEmpty NOTIFY didClearHistoryToEmptyChanged)
     Q_PROPERTY(bool accessibilityAccessGranted READ accessibilityAccessGranted NOTIFY accessibilityAccessGrantedChanged)
+    // What the access card says is missing and where to allow it, for this desktop.
+    Q_PROPERTY(QStringList accessGuidance READ accessGuidance NOTIFY accessibilityAccessGrantedChanged)
     Q_PROPERTY(
         bool deduplicateEntries READ deduplicateEntries WRITE setDeduplicateEntries NOTIFY deduplicateEntriesChanged)
     Q_PROPERTY(QString autoCleanupInterval READ autoCleanupIntervalRaw WRITE setAutoCleanupIntervalRaw NOTIFY
@@ -114,6 +116,7 @@ public:
     const QSet<QString> &multiSelectedItemIDs() const { return m_multiSelectedItemIDs; }
     bool didClearHistoryToEmpty() const { return m_didClearHistoryToEmpty; }
     bool accessibilityAccessGranted() const { return m_permission.isGranted(); }
+    QStringList accessGuidance() const { return m_permission.guidance(); }
 
     bool deduplicateEntries() const { return m_settings.deduplicateEntries(); }
     void setDeduplicateEntries(bool on);

@@ -66,6 +66,11 @@ void InputPermissionTracker::startRefreshBurst()
     m_burstTask = m_scheduler.after(std::chrono::milliseconds(0), [check] { (*check)(0); });
 }
 
+QStringList InputPermissionTracker::guidance() const
+{
+    return m_permission.guidance();
+}
+
 void InputPermissionTracker::openSettings()
 {
     m_permission.openSettings();

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -30,6 +31,8 @@ public:
     ~InputPermissionTracker() override;
 
     bool isGranted() const { return m_granted; }
+    // The permission's own three lines for the access card.
+    QStringList guidance() const;
     // Asks the system once.
     void refresh();
     // Checks at once and then every 250 ms until allowed, 120 checks at most.

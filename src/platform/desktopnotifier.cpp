@@ -19,6 +19,16 @@ DesktopNotifier::DesktopNotifier(Fallback fallback, QObject *parent) : QObject(p
 
 void DesktopNotifier::warn(const QString &summary, const QString &body)
 {
+    notify(QStringLiteral("dialog-warning"), 1, summary, body);
+}
+
+void DesktopNotifier::inform(const QString &summary, const QString &body)
+{
+    notify(QStringLiteral("edit-paste"), 1, summary, body);
+}
+
+void DesktopNotifier::notify(const QString &icon, uchar urgency, const QString &summary, const QString &body)
+{
     const auto fallBack = [this, summary, body](const QString &why) {
         qCInfo(lcNotify).noquote() << "no desktop notification:" << why;
         if (m_fallback)
@@ -34,10 +44,9 @@ void DesktopNotifier::warn(const QString &summary, const QString &body)
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(uchar(1))},
+    const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(urgency)},
                             {QStringLiteral("desktop-entry"), QStringLiteral("com.quorvane.brisklet")}};
-    call << QStringLiteral("Brisklet") << uint(0) << QStringLiteral("dialog-warning") << summary << body
-         << QStringList() << hints << int(-1);
+    call << QStringLiteral("Brisklet") << uint(0) << icon << summary << body << QStringList() << hints << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, fallBack] {
         const QDBusPendingReply<uint> reply = *watcher;

@@ -21,8 +21,12 @@ public:
 
     // Shows a warning. Never waits for the notification server.
     void warn(const QString &summary, const QString &body);
+    // Tells the user something they need to know now, without the warning's urgency.
+    void inform(const QString &summary, const QString &body);
 
 private:
+    void notify(const QString &icon, uchar urgency, const QString &summary, const QString &body);
+
     Fallback m_fallback;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QKeyCombination>
+#include <QStringList>
 
 namespace brisklet {
 
@@ -32,6 +33,9 @@ public:
     virtual bool isGranted() const = 0;
     // Shows the page that explains how to allow synthetic input; failures are silent.
     virtual void openSettings() = 0;
+    // Where to look and what is missing, in three short lines for the access card (the
+    // settings page says the rest).
+    virtual QStringList guidance() const = 0;
 };
 
 } // namespace brisklet

@@ -6,11 +6,14 @@ import QtQuick
 import QtQuick.Controls.Basic
 
 // The first card of the strip while Brisklet cannot press keys for the user (no XTEST,
-// or a pure Wayland session): what is missing, and a button to the help page.
+// or a Wayland desktop that has not allowed it): what is missing, and a button to the
+// help page.
 Rectangle {
     id: card
 
     signal openSettings()
+    // Three short lines: what is missing on this desktop and where to allow it.
+    property var guidance: []
 
     height: 74
     radius: 18
@@ -113,8 +116,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Repeater {
-                    model: [qsTr("An X11 (Xorg) session"), qsTr("with the XTEST extension on"),
-                            qsTr("Open Settings shows how")]
+                    model: card.guidance
                     Text {
                         required property string modelData
                         text: modelData

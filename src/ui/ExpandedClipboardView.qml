@@ -373,6 +373,7 @@ Item {
                         x: 18
                         y: (flick.height - view.layout.stripHeight) / 2 + 5
                         width: flick.cardWidth
+                        guidance: view.panelModel.accessGuidance
                         onOpenSettings: view.panelModel.requestAccessibilityAccess()
                     }
 

@@ -28,20 +28,20 @@ void giveToSessionUser(const QString &path)
 
 } // namespace
 
-WaylandTestSession::WaylandTestSession(Compositor compositor)
+WaylandTestSession::WaylandTestSession(Compositor compositor, const QStringList &trustedPrograms)
 {
     if (!m_runtime.isValid() || !m_files.isValid())
         return;
     QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     giveToSessionUser(m_runtime.path());
     giveToSessionUser(m_files.path());
-    if (!startCompositor(compositor) || !findXwayland()) {
+    if (!startCompositor(compositor, trustedPrograms) || !findXwayland()) {
         m_waylandDisplay.clear();
         m_xDisplay.clear();
     }
 }
 
-bool WaylandTestSession::startCompositor(Compositor compositor)
+bool WaylandTestSession::startCompositor(Compositor compositor, const QStringList &trustedPrograms)
 {
     QProcessEnvironment env;
     env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
@@ -77,6 +77,28 @@ bool WaylandTestSession::startCompositor(Compositor compositor)
         break;
     }
     case Compositor::kwin: {
+        // KWin reads the desktop files (through the KDE service cache, built before it
+        // starts) of the programs that may use its restricted interfaces.
+        for (const char *directory : {".local", ".local/share"})
+            makeDirectory(QString::fromLatin1(directory));
+        const QString applications = makeDirectory(QStringLiteral(".local/share/applications"));
+        int index = 0;
+        for (const QString &program : trustedPrograms) {
+            QFile entry(QStringLiteral("%1/trusted-%2.desktop").arg(applications).arg(++index));
+            if (!entry.open(QIODevice::WriteOnly))
+                return false;
+            entry.write("[Desktop Entry]\nType=Application\nName=Trusted\nNoDisplay=true\nExec=\"" +
+                        QFile::encodeName(program) + "\"\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n");
+            entry.close();
+            giveToSessionUser(entry.fileName());
+        }
+        if (!trustedPrograms.isEmpty()) {
+            QProcess cache;
+            cache.setProcessEnvironment(env);
+            launch(cache, QStringLiteral("kbuildsycoca5"), {QStringLiteral("--noincremental")});
+            if (!cache.waitForFinished(30000) || cache.exitCode() != 0)
+                return false;
+        }
         // Debian's binary carries a file capability a container cannot grant; a copy has none.
         const QString binary = m_files.filePath(QStringLiteral("kwin_wayland"));
         if (!QFile::copy(QStringLiteral("/usr/bin/kwin_wayland"), binary))

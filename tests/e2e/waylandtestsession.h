@@ -21,7 +21,10 @@ class WaylandTestSession {
 public:
     enum class Compositor { sway, kwin, mutter };
 
-    explicit WaylandTestSession(Compositor compositor = Compositor::sway);
+    // `trustedPrograms` (absolute paths) get a desktop file that lets KWin show them
+    // its restricted interfaces (the fake input Brisklet pastes with), as an installed
+    // Brisklet has.
+    explicit WaylandTestSession(Compositor compositor = Compositor::sway, const QStringList &trustedPrograms = {});
     ~WaylandTestSession();
     WaylandTestSession(const WaylandTestSession &) = delete;
     WaylandTestSession &operator=(const WaylandTestSession &) = delete;
@@ -48,7 +51,7 @@ public:
 
 private:
     void launch(QProcess &process, const QString &program, const QStringList &arguments) const;
-    bool startCompositor(Compositor compositor);
+    bool startCompositor(Compositor compositor, const QStringList &trustedPrograms);
     // Finds the compositor's Xwayland: its display and authority file.
     bool findXwayland();
 

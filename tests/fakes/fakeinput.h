@@ -28,7 +28,9 @@ public:
         return granted;
     }
     void openSettings() override { ++settingsOpened; }
+    QStringList guidance() const override { return lines; }
     bool granted = false;
+    QStringList lines{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")};
     mutable int checks = 0;
     int settingsOpened = 0;
 };

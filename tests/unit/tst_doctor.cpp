@@ -22,13 +22,33 @@ void TestDoctor::report_data()
     QTest::addColumn<QStringList>("neverSays");
 
     const QStringList wlroots{"wl_seat", "zwlr_layer_shell_v1", "zwlr_data_control_manager_v1",
-                              "org_kde_kwin_server_decoration_manager"};
+                              "org_kde_kwin_server_decoration_manager", "zwp_virtual_keyboard_manager_v1"};
     QTest::newRow("sway") << SessionFacts{"wayland-1", wlroots, {}, ":2", true, true, true}
                           << QStringList{"Display server: Wayland (WAYLAND_DISPLAY=wayland-1), with Xwayland on :2",
                                          "Compositor: a wlroots compositor",
                                          "Clipboard: Wayland data control (zwlr_data_control_manager_v1)",
-                                         "bind a key to the command `brisklet --show`"}
-                          << QStringList{"KWin", "Nothing is missing"};
+                                         "Paste: into every window, Wayland and X11, through the compositor's "
+                                         "virtual keyboard (zwp_virtual_keyboard_v1)",
+                                         "Click replay: not possible on Wayland",
+                                         "bindsym Ctrl+Alt+b exec brisklet --show"}
+                          << QStringList{"KWin", "Nothing is missing", "XTEST", "Copied"};
+    // KWin shows its fake input only to programs its desktop file allows.
+    const QStringList plasma{"wl_seat", "org_kde_plasma_shell", "zwlr_data_control_manager_v1"};
+    QTest::newRow("KWin, allowed") << SessionFacts{"wayland-0", plasma + QStringList{"org_kde_kwin_fake_input"},
+                                                   {},          ":1",
+                                                   true,        true,
+                                                   true}
+                                   << QStringList{"Paste: into every window, Wayland and X11, through KWin's fake "
+                                                  "input (org_kde_kwin_fake_input)",
+                                                  "System Settings > Keyboard > Shortcuts"}
+                                   << QStringList{"X-KDE-Wayland-Interfaces", "bindsym"};
+    QTest::newRow("KWin, not allowed")
+        << SessionFacts{"wayland-0", plasma, {}, ":1", true, true, true}
+        << QStringList{"Compositor: KWin",
+                       "Paste: not into Wayland windows (the item goes on the clipboard and Brisklet says \"Copied — "
+                       "press Ctrl+V to paste\"); into X11 (Xwayland) windows through XTEST",
+                       "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input"}
+        << QStringList{"fake input (org_kde_kwin_fake_input)"};
     // KWin 6.5 offers only ext; one offering both is read through ext.
     QTest::newRow("KWin with both protocols")
         << SessionFacts{"wayland-0",
@@ -47,8 +67,11 @@ void TestDoctor::report_data()
                                           "Clipboard: X11 (GNOME Shell (mutter) offers no data-control protocol, so "
                                           "the clipboard is read through Xwayland)",
                                           "GNOME on Wayland offers no clipboard access to applications; Brisklet "
-                                          "reads it through Xwayland"}
-                           << QStringList{"Wayland data control"};
+                                          "reads it through Xwayland",
+                                          "Copied — press Ctrl+V to paste",
+                                          "Remote Desktop portal",
+                                          "Settings > Keyboard > View and Customize Shortcuts"}
+                           << QStringList{"Wayland data control", "virtual keyboard"};
     QTest::newRow("Wayland without Xwayland or data control")
         << SessionFacts{"wayland-0", QStringList{"wl_seat", "weston_desktop_shell"}, {}, {}, false, false, {}}
         << QStringList{"no Xwayland", "Clipboard: none", "enable Xwayland"} << QStringList{};
@@ -60,7 +83,7 @@ void TestDoctor::report_data()
                                        << QStringList{"Wayland", "brisklet --show"};
     QTest::newRow("X11 desktop") << SessionFacts{{}, {}, {}, ":0", true, true, true}
                                  << QStringList{"Paste: synthetic keystrokes through XTEST", "Nothing is missing."}
-                                 << QStringList{"What is missing"};
+                                 << QStringList{"What is missing", "Click replay"};
     QTest::newRow("no display") << SessionFacts{} << QStringList{"Display server: none found", "No display"}
                                 << QStringList{};
 }

@@ -86,6 +86,12 @@ bool X11InputPermission::isGranted() const
     return hasXTest(m_display->handle);
 }
 
+QStringList X11InputPermission::guidance() const
+{
+    return {QStringLiteral("An X11 (Xorg) session"), QStringLiteral("with the XTEST extension on"),
+            QStringLiteral("Open Settings shows how")};
+}
+
 void X11InputPermission::openSettings()
 {
     // The page ships inside the program; it is written out for the browser to show.

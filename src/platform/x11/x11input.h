@@ -31,6 +31,7 @@ public:
     // Asks the X server each time.
     bool isGranted() const override;
     void openSettings() override;
+    QStringList guidance() const override;
 
 private:
     std::unique_ptr<XlibDisplay> m_display;
