@@ -50,7 +50,6 @@ QString keystrokePathName(wayland::KeystrokePath path)
     switch (path) {
     case wayland::KeystrokePath::virtualKeyboard: return QStringLiteral("zwp_virtual_keyboard_v1");
     case wayland::KeystrokePath::fakeInput: return QStringLiteral("org_kde_kwin_fake_input");
-    case wayland::KeystrokePath::portal: return QStringLiteral("the RemoteDesktop portal");
     case wayland::KeystrokePath::none: break;
     }
     return QString();

@@ -25,16 +25,22 @@ void TestDesktopsEndToEnd::copiesAreRecorded_data()
     QTest::addColumn<QString>("path");   // as the log says it
     QTest::addColumn<QString>("doctor"); // a line of `brisklet --doctor`
     QTest::addColumn<QString>("source"); // the recorded source of a wl-copy
+    QTest::addColumn<QString>("input");  // the paste keystroke's path, as the log says it
     QTest::newRow("KWin") << WaylandTestSession::Compositor::kwin
                           << "brisklet.clipboard: Wayland data control: KWin offers zwlr_data_control_manager_v1"
                           << "Clipboard: Wayland data control (zwlr_data_control_manager_v1)"
-                          << "Wayland application";
+                          << "Wayland application"
+                          // No desktop file lets KWin show this program its fake input.
+                          << "brisklet.input: no paste keystroke into Wayland windows: KWin offers no way; XTEST "
+                             "reaches X11 windows";
     QTest::newRow("mutter") << WaylandTestSession::Compositor::mutter
                             << "brisklet.clipboard: X11 through Xwayland: GNOME Shell (mutter) offers no data-control "
                                "protocol"
                             << "GNOME on Wayland offers no clipboard access to applications; Brisklet reads it "
                                "through Xwayland"
-                            << QString();
+                            << QString()
+                            << "brisklet.input: no paste keystroke into Wayland windows: GNOME Shell (mutter) offers "
+                               "no way; XTEST reaches X11 windows";
 }
 
 void TestDesktopsEndToEnd::copiesAreRecorded()
@@ -43,6 +49,7 @@ void TestDesktopsEndToEnd::copiesAreRecorded()
     QFETCH(QString, path);
     QFETCH(QString, doctor);
     QFETCH(QString, source);
+    QFETCH(QString, input);
     WaylandTestSession session(compositor);
     QVERIFY2(session.isValid(), "the compositor did not start");
     const QString data = session.makeDirectory("data");
@@ -71,6 +78,7 @@ void TestDesktopsEndToEnd::copiesAreRecorded()
 
     const QByteArray errors = brisklet.readAllStandardError();
     QVERIFY2(errors.contains(path.toUtf8()), errors.constData());
+    QVERIFY2(errors.contains(input.toUtf8()), errors.constData());
     const QStringList unexpected = unexpectedWarnings(errors);
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
     brisklet.disconnect(this);

@@ -136,6 +136,11 @@ void TestWaylandEndToEnd::dataControlIsChosen()
     QVERIFY2(m_errors.contains("brisklet.clipboard: Wayland data control: a wlroots compositor (sway, Hyprland, ...) "
                                "offers zwlr_data_control_manager_v1"),
              m_errors.constData());
+    // So is the paste keystroke's path.
+    QCOMPARE(m_errors.count("brisklet.input:"), 1);
+    QVERIFY2(
+        m_errors.contains("brisklet.input: paste keystrokes through zwp_virtual_keyboard_v1 (a wlroots compositor"),
+        m_errors.constData());
 }
 
 void TestWaylandEndToEnd::doctorTellsTheSession()
@@ -152,7 +157,8 @@ void TestWaylandEndToEnd::doctorTellsTheSession()
               .arg(m_session->waylandDisplay()),
           QStringLiteral("Compositor: a wlroots compositor (sway, Hyprland, ...)"),
           QStringLiteral("Clipboard: Wayland data control (zwlr_data_control_manager_v1)"),
-          QStringLiteral("Paste: into X11 (Xwayland) windows through XTEST; not yet into Wayland windows"),
+          QStringLiteral("Paste: into every window, Wayland and X11, through the compositor's virtual keyboard"),
+          QStringLiteral("Click replay: not possible on Wayland"),
           QStringLiteral("Global shortcut: an X11 key grab works only while an X11 window has focus")})
         QVERIFY2(report.contains(line), qPrintable(report));
     qInfo().noquote() << report;

@@ -3,7 +3,8 @@
 // The paste keystroke in Wayland sessions: on a headless sway (virtual keyboard) and a
 // headless KWin (fake input) Brisklet's Wayland input back end types the paste chords
 // into a native Wayland text field, which then holds exactly the clipboard's text; on a
-// headless mutter, where no portal answers, the user is told to press the keys.
+// headless mutter, which offers no keystrokes to applications, the user is told to press
+// the keys.
 #include "waylandtestsession.h"
 
 #include <QtTest>
@@ -112,7 +113,7 @@ void TestWaylandPasteEndToEnd::withoutPathTheUserIsTold()
 
     QProcess &input = session.start(WAYLAND_PASTE_KEYSTROKE, {});
     Lines said(input);
-    QVERIFY(said.waitFor("path: portal"));
+    QVERIFY(said.waitFor("path: none"));
     input.write("Ctrl+V\n");
     QVERIFY(said.waitFor("sent"));
     QVERIFY2(notifications.waitFor("summary: Copied — press Ctrl+V to paste"),

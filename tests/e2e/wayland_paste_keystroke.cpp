@@ -4,8 +4,10 @@
 // session, on its own. Prints "path: <path>" once connected, then posts one paste
 // keystroke for every chord read from stdin ("Ctrl+V") and prints "sent" after each;
 // a session without a keystroke path shows Brisklet's notice instead, as Brisklet does.
+// With --xtest it posts through XTEST instead (the X11 back end), for comparison.
 #include "platform/desktopnotifier.h"
 #include "platform/wayland/waylandinput.h"
+#include "platform/x11/x11input.h"
 
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -19,16 +21,23 @@ using namespace brisklet;
 
 int main(int argc, char **argv)
 {
-    // No window: the keystroke goes through the back end's own connection.
+    // No window: the keystroke goes through the back end's own connection (XTEST too).
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     DesktopNotifier notifier([](const QString &summary, const QString &) {
         std::printf("notice: %s\n", qPrintable(summary));
         std::fflush(stdout);
     });
-    wayland::WaylandInputSynthesizer input(nullptr, notifier);
-    const char *names[] = {"virtual keyboard", "fake input", "portal", "none"};
-    std::printf("path: %s\n", names[int(input.path())]);
+    std::unique_ptr<InputSynthesizer> input;
+    if (app.arguments().contains(QStringLiteral("--xtest"))) {
+        input = std::make_unique<x11::X11InputSynthesizer>();
+        std::printf("path: XTEST\n");
+    } else {
+        auto wayland = std::make_unique<wayland::WaylandInputSynthesizer>(nullptr, notifier);
+        const char *names[] = {"virtual keyboard", "fake input", "none"};
+        std::printf("path: %s\n", names[int(wayland->path())]);
+        input = std::move(wayland);
+    }
     std::fflush(stdout);
     QSocketNotifier lines(0, QSocketNotifier::Read);
     QObject::connect(&lines, &QSocketNotifier::activated, &app, [&] {
@@ -38,7 +47,7 @@ int main(int argc, char **argv)
                 app.quit();
                 return;
             }
-            input.postPasteKeystroke(QKeySequence(QString::fromStdString(line))[0]);
+            input->postPasteKeystroke(QKeySequence(QString::fromStdString(line))[0]);
             std::printf("sent\n");
             std::fflush(stdout);
         } while (std::cin.rdbuf()->in_avail() > 0);

@@ -172,6 +172,8 @@ QStringList unexpectedWarnings(const QByteArray &standardError, const QStringLis
         QStringLiteral("^QStandardPaths: wrong permissions on runtime directory"),
         // Not a warning: which clipboard the program reads, said once at start.
         QStringLiteral("^brisklet\\.clipboard: "),
+        // Nor how it pastes.
+        QStringLiteral("^brisklet\\.input: "),
     };
     QList<QRegularExpression> allowed;
     for (const QString &pattern : machineNoise + allowedPatterns)

@@ -412,6 +412,8 @@ void TestClipboardRow::withoutInputAccessPressesPassThrough()
     QQuickItem *card = find("accessCard");
     QVERIFY(card && card->isVisible());
     QCOMPARE(card->x(), 18.0);
+    // The card says what this desktop's permission says is missing.
+    QCOMPARE(card->property("guidance").toStringList(), m_harness->permission.lines);
     QTRY_COMPARE(find("slot:a")->x(), 18 + card->width() + 10);
     QVERIFY(!find("overflowBadge")->isVisible());
     wheel({0, -120 * 100}); // the wheel still moves along, to reach the tiles

@@ -98,8 +98,6 @@ KeystrokePath chooseKeystrokePath(const QStringList &globals)
         return KeystrokePath::fakeInput;
     if (hasGlobal(globals, "zwp_virtual_keyboard_manager_v1"))
         return KeystrokePath::virtualKeyboard;
-    if (hasGlobal(globals, "gtk_shell1"))
-        return KeystrokePath::portal;
     return KeystrokePath::none;
 }
 
@@ -244,9 +242,7 @@ void WaylandInputSynthesizer::postPasteKeystroke(QKeyCombination chord)
         disconnect();
     if (!m_display)
         connect();
-    if (m_path == KeystrokePath::portal && m_portalSender && m_portalSender(*keys))
-        return;
-    if (m_path == KeystrokePath::portal || m_path == KeystrokePath::none || !m_display) {
+    if (m_path == KeystrokePath::none || !m_display) {
         if (m_fallback)
             m_fallback->postPasteKeystroke(chord);
         // The item is on the clipboard: the user finishes the paste.

@@ -28,13 +28,12 @@ namespace brisklet::wayland {
 enum class KeystrokePath {
     virtualKeyboard, // zwp_virtual_keyboard_manager_v1 (sway, Hyprland and other wlroots compositors)
     fakeInput,       // org_kde_kwin_fake_input (KWin, for programs its desktop file authorises)
-    portal,          // org.freedesktop.portal.RemoteDesktop (GNOME)
     none,
 };
 
 // The path among the compositor's globals: KWin's own first (it may offer the virtual
-// keyboard as well, for its input methods only), then the virtual keyboard; the portal
-// where the compositor is mutter; none otherwise.
+// keyboard as well, for its input methods only), then the virtual keyboard; none
+// otherwise (mutter offers keystrokes only to a remote-desktop session).
 KeystrokePath chooseKeystrokePath(const QStringList &globals);
 
 // The keys a chord is typed with, as evdev codes (a US keyboard's positions): the
@@ -66,9 +65,6 @@ public:
     // The path found at the last connection; `none` before the first paste when the
     // compositor could not be reached.
     KeystrokePath path() const { return m_path; }
-    // The portal, when that is the path: GNOME sends the keys itself once the user has
-    // allowed it.
-    void setPortalSender(std::function<bool(const PasteKeys &)> sender) { m_portalSender = std::move(sender); }
 
 private:
     bool connect();
@@ -77,7 +73,6 @@ private:
 
     std::unique_ptr<InputSynthesizer> m_fallback;
     DesktopNotifier &m_notifier;
-    std::function<bool(const PasteKeys &)> m_portalSender;
     KeystrokePath m_path = KeystrokePath::none;
     wl_display *m_display = nullptr;
     wl_proxy *m_registry = nullptr;
