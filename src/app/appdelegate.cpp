@@ -16,6 +16,7 @@
 #include "platform/qtscheduler.h"
 #include "platform/qtscreeninfo.h"
 #include "platform/quitsignals.h"
+#include "platform/wayland/portalglobalshortcut.h"
 #include "platform/x11/x11globalshortcut.h"
 #include "platform/x11/x11input.h"
 #include "platform/x11/x11keyboardfocus.h"
@@ -172,7 +173,12 @@ bool AppDelegate::openHistory()
     QuickOverlayPanel *panel = m_panel.get();
     m_panel->onCommandModifierChanged = [keyboard](bool held) { keyboard->handleControlModifier(held); };
     m_panel->onKeyPress = [keyboard, panel](const QKeyEvent &key) { return keyboard->handleKeyPress(key, *panel); };
-    m_shortcut = std::make_unique<x11::X11GlobalShortcut>();
+    // In a Wayland session an X11 grab sees keys only while an X11 window has focus: the
+    // desktop's shortcut portal, where there is one, holds the key everywhere.
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && wayland::PortalGlobalShortcut::isAvailable())
+        m_shortcut = std::make_unique<wayland::PortalGlobalShortcut>();
+    else
+        m_shortcut = std::make_unique<x11::X11GlobalShortcut>();
     m_shortcutRecorder = std::make_unique<ShortcutRecorder>(m_settings, *m_shortcut,
                                                             [controller] { controller->showPanelFromCommand(); });
     ShortcutRecorder *recorder = m_shortcutRecorder.get();

@@ -20,6 +20,7 @@ class ClipboardStrip;
 class CoreServices;
 class DesktopEntryDirectory;
 class DesktopNotifier;
+class GlobalShortcut;
 class NotchOverlayController;
 class QtScreenInfo;
 class QuickOverlayPanel;
@@ -85,7 +86,7 @@ private:
     std::unique_ptr<x11::X11KeyboardFocus> m_keyboardFocus;
     std::unique_ptr<QuickOverlayPanel> m_panel;
     std::unique_ptr<NotchOverlayController> m_controller;
-    std::unique_ptr<x11::X11GlobalShortcut> m_shortcut;
+    std::unique_ptr<GlobalShortcut> m_shortcut;
     std::unique_ptr<ShortcutRecorder> m_shortcutRecorder;
     std::unique_ptr<QMenu> m_trayMenu;
     std::unique_ptr<QSystemTrayIcon> m_tray;

@@ -3,6 +3,7 @@
 #include "app/doctor.h"
 
 #include "platform/wayland/datacontrol.h"
+#include "platform/wayland/portalglobalshortcut.h"
 #include "platform/wayland/waylandinput.h"
 #include "platform/wayland/waylandsession.h"
 #include "platform/x11/x11globalshortcut.h"
@@ -16,8 +17,10 @@ SessionFacts gatherSessionFacts()
 {
     SessionFacts facts;
     facts.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
-    if (!facts.waylandDisplay.isEmpty())
+    if (!facts.waylandDisplay.isEmpty()) {
         facts.globals = wayland::compositorGlobals(&facts.waylandProblem);
+        facts.shortcutPortal = wayland::PortalGlobalShortcut::isAvailable();
+    }
     facts.xDisplay = qEnvironmentVariable("DISPLAY");
     if (!facts.xDisplay.isEmpty()) {
         x11::X11InputPermission permission;
@@ -136,6 +139,9 @@ QString doctorReport(const SessionFacts &facts)
     // Global shortcut.
     if (facts.shortcutGrabbed.value_or(false) && !wayland) {
         lines << QStringLiteral("Global shortcut: can be registered (an X11 key grab)");
+    } else if (wayland && facts.shortcutPortal) {
+        lines << QStringLiteral("Global shortcut: through the desktop's GlobalShortcuts portal (the desktop may ask "
+                                "you to confirm the key you record, and lists it in its own shortcut settings)");
     } else if (wayland) {
         lines << (facts.shortcutGrabbed.value_or(false)
                       ? QStringLiteral("Global shortcut: an X11 key grab works only while an X11 window has focus")

@@ -20,6 +20,7 @@ struct SessionFacts {
     bool xReachable = false;             // the X display accepted a connection
     bool xTest = false;                  // it offers XTEST (synthetic keystrokes)
     std::optional<bool> shortcutGrabbed; // a test key grab succeeded; nullopt: not tried
+    bool shortcutPortal = false;         // the session bus has the GlobalShortcuts portal
 };
 
 // The facts of the session Brisklet runs in (environment and displays).

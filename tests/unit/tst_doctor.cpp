@@ -42,6 +42,10 @@ void TestDoctor::report_data()
                                                   "input (org_kde_kwin_fake_input)",
                                                   "System Settings > Keyboard > Shortcuts"}
                                    << QStringList{"X-KDE-Wayland-Interfaces", "bindsym"};
+    QTest::newRow("KWin with the shortcut portal")
+        << SessionFacts{"wayland-0", plasma, {}, ":1", true, true, true, true}
+        << QStringList{"Global shortcut: through the desktop's GlobalShortcuts portal"}
+        << QStringList{"brisklet --show", "X11 key grab"};
     QTest::newRow("KWin, not allowed")
         << SessionFacts{"wayland-0", plasma, {}, ":1", true, true, true}
         << QStringList{"Compositor: KWin",
