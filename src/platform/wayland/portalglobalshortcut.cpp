@@ -112,8 +112,9 @@ PortalGlobalShortcut::PortalGlobalShortcut()
 {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<PortalShortcuts>();
-    QDBusConnection::sessionBus().connect(service, desktopPath, shortcutsInterface, QStringLiteral("Deactivated"), this,
-                                          SLOT(handleDeactivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    if (!QDBusConnection::sessionBus().connect(service, desktopPath, shortcutsInterface, QStringLiteral("Deactivated"),
+                                               this, SLOT(handleDeactivated(QDBusMessage))))
+        qCWarning(lcShortcut) << "cannot listen to the desktop's shortcut portal";
 }
 
 PortalGlobalShortcut::~PortalGlobalShortcut()
@@ -151,7 +152,10 @@ GlobalShortcut::Grab PortalGlobalShortcut::setShortcut(const QKeySequence &seque
             qCWarning(lcShortcut) << "the desktop's shortcut portal refused a session";
             return;
         }
-        self->m_session = results.value(QStringLiteral("session_handle")).toString();
+        // A string by the portal's word; an object path from some.
+        const QVariant handle = results.value(QStringLiteral("session_handle"));
+        self->m_session =
+            handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path() : handle.toString();
         const PortalShortcuts shortcuts{{shortcutId,
                                          {{QStringLiteral("description"), QStringLiteral("Show Brisklet")},
                                           {QStringLiteral("preferred_trigger"), self->m_trigger}}}};
@@ -194,11 +198,15 @@ void PortalGlobalShortcut::request(const QString &method, QList<QVariant> argume
     });
 }
 
-void PortalGlobalShortcut::handleDeactivated(const QDBusObjectPath &session, const QString &id, qulonglong,
-                                             const QVariantMap &)
+void PortalGlobalShortcut::handleDeactivated(const QDBusMessage &message)
 {
-    // Deactivated is the key's release: the shortcut acts on key-up.
-    if (session.path() == m_session && id == shortcutId && m_activated)
+    // Deactivated (session, shortcut id, timestamp, options) is the key's release: the
+    // shortcut acts on key-up.
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() < 2)
+        return;
+    const QString session = arguments.at(0).value<QDBusObjectPath>().path();
+    if (session == m_session && arguments.at(1).toString() == shortcutId && m_activated)
         m_activated();
 }
 

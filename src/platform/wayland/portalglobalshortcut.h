@@ -4,7 +4,7 @@
 
 #include "platform/globalshortcut.h"
 
-#include <QDBusObjectPath>
+#include <QDBusMessage>
 #include <QObject>
 #include <QVariantMap>
 
@@ -34,9 +34,9 @@ public:
     // Set at once: the portal answers later, and a refusal is logged.
     Grab setShortcut(const QKeySequence &sequence, std::function<void()> activated) override;
 
-private slots:
-    void handleDeactivated(const QDBusObjectPath &session, const QString &id, qulonglong timestamp,
-                           const QVariantMap &options);
+public slots:
+    // The portal's Deactivated signal (public: QtDBus delivers to public slots only).
+    void handleDeactivated(const QDBusMessage &message);
 
 private:
     // Calls `method` on the portal and hands the answer (0: granted) and its results to
