@@ -26,13 +26,16 @@ void TestDesktopsEndToEnd::copiesAreRecorded_data()
     QTest::addColumn<QString>("doctor"); // a line of `brisklet --doctor`
     QTest::addColumn<QString>("source"); // the recorded source of a wl-copy
     QTest::addColumn<QString>("input");  // the paste keystroke's path, as the log says it
+    // The paste line of `brisklet --doctor`, for a brisklet its desktop file names.
+    QTest::addColumn<QString>("doctorPaste");
     QTest::newRow("KWin") << WaylandTestSession::Compositor::kwin
                           << "brisklet.clipboard: Wayland data control: KWin offers zwlr_data_control_manager_v1"
                           << "Clipboard: Wayland data control (zwlr_data_control_manager_v1)"
                           << "Wayland application"
                           // No desktop file lets KWin show this program its fake input.
                           << "brisklet.input: no paste keystroke into Wayland windows: KWin offers no way; XTEST "
-                             "reaches X11 windows";
+                             "reaches X11 windows"
+                          << "Paste: into every window, Wayland and X11, through KWin's fake input";
     QTest::newRow("mutter") << WaylandTestSession::Compositor::mutter
                             << "brisklet.clipboard: X11 through Xwayland: GNOME Shell (mutter) offers no data-control "
                                "protocol"
@@ -40,7 +43,9 @@ void TestDesktopsEndToEnd::copiesAreRecorded_data()
                                "through Xwayland"
                             << QString()
                             << "brisklet.input: no paste keystroke into Wayland windows: GNOME Shell (mutter) offers "
-                               "no way; XTEST reaches X11 windows";
+                               "no way; XTEST reaches X11 windows"
+                            << "Paste: not into Wayland windows (the item goes on the clipboard and Brisklet says "
+                               "\"Copied — press Ctrl+V to paste\"); into X11 (Xwayland) windows through XTEST";
 }
 
 void TestDesktopsEndToEnd::copiesAreRecorded()
@@ -50,7 +55,8 @@ void TestDesktopsEndToEnd::copiesAreRecorded()
     QFETCH(QString, doctor);
     QFETCH(QString, source);
     QFETCH(QString, input);
-    WaylandTestSession session(compositor);
+    QFETCH(QString, doctorPaste);
+    WaylandTestSession session(compositor, {QStringLiteral(BRISKLET_BINARY)});
     QVERIFY2(session.isValid(), "the compositor did not start");
     const QString data = session.makeDirectory("data");
     QProcessEnvironment env = session.environment();
@@ -61,6 +67,7 @@ void TestDesktopsEndToEnd::copiesAreRecorded()
     QVERIFY(report.waitForFinished(20000));
     const QString said = QString::fromUtf8(report.readAllStandardOutput());
     QVERIFY2(said.contains(doctor), qPrintable(said));
+    QVERIFY2(said.contains(doctorPaste), qPrintable(said));
     qInfo().noquote() << said;
 
     QProcess &brisklet = session.start(BRISKLET_CAPTURE_BINARY, {}, env);
