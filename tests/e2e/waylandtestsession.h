@@ -21,7 +21,9 @@ class WaylandTestSession {
 public:
     enum class Compositor { sway, kwin, mutter };
 
-    explicit WaylandTestSession(Compositor compositor = Compositor::sway);
+    // `fakeInputPrograms`: executables KWin shows its fake-input interface to (a test's
+    // input driver); KWin trusts a program whose desktop entry names the interface.
+    explicit WaylandTestSession(Compositor compositor = Compositor::sway, const QStringList &fakeInputPrograms = {});
     ~WaylandTestSession();
     WaylandTestSession(const WaylandTestSession &) = delete;
     WaylandTestSession &operator=(const WaylandTestSession &) = delete;
@@ -48,7 +50,10 @@ public:
 
 private:
     void launch(QProcess &process, const QString &program, const QStringList &arguments) const;
-    bool startCompositor(Compositor compositor);
+    bool startCompositor(Compositor compositor, const QStringList &fakeInputPrograms);
+    // Desktop entries that let KWin show org_kde_kwin_fake_input to `programs`, in the
+    // service cache KWin reads (kbuildsycoca5), made before KWin starts.
+    bool trustForFakeInput(const QStringList &programs, const QProcessEnvironment &env);
     // Finds the compositor's Xwayland: its display and authority file.
     bool findXwayland();
 
