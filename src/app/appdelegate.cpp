@@ -112,9 +112,10 @@ QuickOverlayPanel::WindowRole panelWindowRole()
     const std::optional<QStringList> globals = wayland::compositorGlobals();
     if (!globals)
         return QuickOverlayPanel::WindowRole::unmanaged;
-    // KWin gives the keyboard only to the X window it activates; wlroots compositors
-    // give it to an unmanaged window when it is mapped.
-    return wayland::compositorName(*globals) == QLatin1String("KWin")
+    // KWin and mutter give the keyboard only to the X window they activate; wlroots
+    // compositors give it to an unmanaged window when it is mapped.
+    return wayland::compositorName(*globals) == QLatin1String("KWin") ||
+                   wayland::compositorName(*globals) == QLatin1String("GNOME Shell (mutter)")
                ? QuickOverlayPanel::WindowRole::managed
                : QuickOverlayPanel::WindowRole::unmanagedRemapped;
 }
