@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Brisklet developers
 // The panel in a Wayland session, where it is an Xwayland window and the compositor
-// decides who has the keyboard: on a headless sway and a headless KWin, with a native
+// decides who has the keyboard: on a headless sway, KWin and mutter, with a native
 // Wayland text field focused, a person's pointer (the compositor's own input protocols)
 // opens the panel at the top centre, its keys move the selection and pin the item
 // (seen in the database), Escape folds it and what is typed next lands in the field;
@@ -78,22 +78,29 @@ QSize TestWaylandPanelEndToEnd::panelSize()
 void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack_data()
 {
     QTest::addColumn<WaylandTestSession::Compositor>("compositor");
+    // mutter's remote desktop moves no pointer without a screen-cast stream: the panel
+    // opens from the command line there, as a keyboard shortcut would open it.
+    QTest::addColumn<bool>("hasPointer");
     // KWin tells Xwayland of the pointer leaving an active X window for a native one
     // only now and then: the panel's fold on leave is not asked of it here.
     QTest::addColumn<bool>("foldsOnLeave");
-    QTest::newRow("sway") << WaylandTestSession::Compositor::sway << true;
-    QTest::newRow("KWin") << WaylandTestSession::Compositor::kwin << false;
+    QTest::newRow("sway") << WaylandTestSession::Compositor::sway << true << true;
+    QTest::newRow("KWin") << WaylandTestSession::Compositor::kwin << true << false;
+    QTest::newRow("mutter") << WaylandTestSession::Compositor::mutter << false << false;
 }
 
 void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack()
 {
     QFETCH(WaylandTestSession::Compositor, compositor);
+    QFETCH(bool, hasPointer);
     QFETCH(bool, foldsOnLeave);
     m_session = std::make_unique<WaylandTestSession>(compositor, QStringList{WAYLAND_INPUT_DRIVER});
     auto done = qScopeGuard([this] { m_session.reset(); });
     QVERIFY2(m_session->isValid(), "the compositor did not start");
-    m_driver = &m_session->start(WAYLAND_INPUT_DRIVER, {});
-    QVERIFY(QTest::qWaitFor([&] { return m_driver->canReadLine(); }, 5000));
+    m_driver = compositor == WaylandTestSession::Compositor::mutter
+                   ? &m_session->start("/usr/bin/python3", {MUTTER_KEYBOARD})
+                   : &m_session->start(WAYLAND_INPUT_DRIVER, {});
+    QVERIFY(QTest::qWaitFor([&] { return m_driver->canReadLine(); }, 10000));
     const QByteArray ready = m_driver->readLine();
     QVERIFY2(ready.startsWith("ready"), ready.constData());
 
@@ -109,7 +116,8 @@ void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack()
         const qsizetype at = typed.lastIndexOf("text: ");
         return at < 0 ? QByteArray() : typed.mid(at + 6, typed.indexOf('\n', at) - at - 6);
     };
-    QVERIFY(drive("move 960 600"));
+    if (hasPointer)
+        QVERIFY(drive("move 960 600"));
     // The compositor focuses the field a moment after it is shown.
     QVERIFY2(QTest::qWaitFor(
                  [&] {
@@ -142,9 +150,15 @@ void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack()
             5000));
     }
 
-    // The pointer rests on the top centre: the panel opens and has the keys. The newest
+    // The pointer rests on the top centre (or a command opens the panel): the panel opens
+    // and has the keys. The newest
     // item is selected; two to the right is "two".
-    QVERIFY(drive("move 960 10"));
+    if (hasPointer) {
+        QVERIFY(drive("move 960 10"));
+    } else {
+        QProcess &show = m_session->start(BRISKLET_BINARY, {"--show"}, env);
+        QVERIFY(show.waitForFinished(10000));
+    }
     QVERIFY2(waitForPanel(expandedSize), errors.constData());
     QVERIFY(drive("key Right"));
     QVERIFY(drive("key Right"));
