@@ -13,10 +13,13 @@
 #include "platform/appcastupdater.h"
 #include "platform/applicationdirectory.h"
 #include "platform/desktopnotifier.h"
+#include "platform/leavetrackingpointermonitor.h"
 #include "platform/qtscheduler.h"
 #include "platform/qtscreeninfo.h"
 #include "platform/quitsignals.h"
 #include "platform/wayland/portalglobalshortcut.h"
+#include "platform/wayland/waylandsession.h"
+#include "platform/x11/x11activewindowwatch.h"
 #include "platform/x11/x11globalshortcut.h"
 #include "platform/x11/x11input.h"
 #include "platform/x11/x11keyboardfocus.h"
@@ -61,6 +64,7 @@ AppDelegate::~AppDelegate()
     // The controller and the window go before the model they show.
     m_hoverPreviewWindow.reset();
     m_controller.reset();
+    m_activeWindowWatch.reset();
     m_panel.reset();
     m_keyboard.reset();
     m_keyboardFocus.reset();
@@ -98,6 +102,26 @@ bool AppDelegate::launch()
     });
     return openHistory();
 }
+
+namespace {
+
+// How the compositor of a Wayland session, if there is one, treats the panel's X window.
+QuickOverlayPanel::WindowRole panelWindowRole()
+{
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return QuickOverlayPanel::WindowRole::unmanaged;
+    const std::optional<QStringList> globals = wayland::compositorGlobals();
+    if (!globals)
+        return QuickOverlayPanel::WindowRole::unmanaged;
+    // KWin and mutter give the keyboard only to the X window they activate; wlroots
+    // compositors give it to an unmanaged window when it is mapped.
+    return wayland::compositorName(*globals) == QLatin1String("KWin") ||
+                   wayland::compositorName(*globals) == QLatin1String("GNOME Shell (mutter)")
+               ? QuickOverlayPanel::WindowRole::managed
+               : QuickOverlayPanel::WindowRole::unmanagedRemapped;
+}
+
+} // namespace
 
 bool AppDelegate::openHistory()
 {
@@ -139,21 +163,44 @@ bool AppDelegate::openHistory()
     m_items = std::make_unique<ClipboardItemListModel>(m_core->model(), *m_applications, m_core->clock());
     m_screens = std::make_unique<QtScreenInfo>();
     m_pointer = std::make_unique<x11::X11PointerMonitor>();
-    m_keyboardFocus = std::make_unique<x11::X11KeyboardFocus>();
-    m_panel = std::make_unique<QuickOverlayPanel>();
+    const QuickOverlayPanel::WindowRole role = panelWindowRole();
+    m_keyboardFocus = std::make_unique<x11::X11KeyboardFocus>(role == QuickOverlayPanel::WindowRole::managed
+                                                                  ? x11::X11KeyboardFocus::Way::byActivation
+                                                                  : x11::X11KeyboardFocus::Way::setInputFocus);
+    m_panel = std::make_unique<QuickOverlayPanel>(role);
     installTimingLog(*m_panel);
     m_panel->setKeyboardFocus(m_keyboardFocus.get());
+    PointerMonitor *pointer = m_pointer.get();
+    if (role != QuickOverlayPanel::WindowRole::unmanaged) {
+        m_waylandPointer = std::make_unique<LeaveTrackingPointerMonitor>(*m_pointer);
+        pointer = m_waylandPointer.get();
+        m_activeWindowWatch =
+            std::make_unique<x11::X11ActiveWindowWatch>([panel = m_panel.get()] { panel->keepAbove(); });
+    }
     m_controller = std::make_unique<NotchOverlayController>(NotchOverlayController::Services{
-        m_core->model(), *m_panel, *m_screens, *m_pointer, m_core->workspace(), m_core->scheduler()});
+        m_core->model(), *m_panel, *m_screens, *pointer, m_core->workspace(), m_core->scheduler()});
 
     NotchOverlayController *controller = m_controller.get();
     ClipboardPanelModel *model = &m_core->model();
     UpdateCoordinator *updates = m_updates.get();
     m_controller->onCheckForUpdates = [updates] { updates->checkForUpdates(); };
     m_updates->setOverlayController(controller);
-    m_panel->onMouseEntered = [controller] { controller->handlePointerHover(); };
-    m_panel->onMouseMoved = [controller] { controller->handlePointerHover(); };
-    m_panel->onMouseExited = [controller] { controller->handlePointerExit(); };
+    if (LeaveTrackingPointerMonitor *tracked = m_waylandPointer.get()) {
+        QuickOverlayPanel *panel = m_panel.get();
+        m_panel->onMouseEntered = [controller, tracked] {
+            tracked->pointerOver();
+            controller->handlePointerHover();
+        };
+        m_panel->onMouseMoved = m_panel->onMouseEntered;
+        m_panel->onMouseExited = [controller, tracked, panel] {
+            tracked->pointerLeft(panel->frame());
+            controller->handlePointerExit();
+        };
+    } else {
+        m_panel->onMouseEntered = [controller] { controller->handlePointerHover(); };
+        m_panel->onMouseMoved = [controller] { controller->handlePointerHover(); };
+        m_panel->onMouseExited = [controller] { controller->handlePointerExit(); };
+    }
     m_panel->onMouseReleased = [controller] { controller->handleMouseReleased(); };
     m_strip = std::make_unique<ClipboardStrip>(*model, *m_items);
     m_strip->onDragStarted = [controller] { controller->handleClipboardDragStarted(); };

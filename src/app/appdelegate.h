@@ -34,8 +34,10 @@ class UpdateCoordinator;
 class UpdateDialog;
 class HoverPreview;
 class HoverPreviewWindow;
+class LeaveTrackingPointerMonitor;
 class PanelKeyboard;
 namespace x11 {
+class X11ActiveWindowWatch;
 class X11GlobalShortcut;
 class X11KeyboardFocus;
 class X11PointerMonitor;
@@ -75,6 +77,8 @@ private:
     std::unique_ptr<UpdateCoordinator> m_updates;
     std::unique_ptr<CoreServices> m_core;
     std::unique_ptr<x11::X11PointerMonitor> m_pointer;
+    // Under a Wayland compositor: the pointer as the panel can tell it (see the class).
+    std::unique_ptr<LeaveTrackingPointerMonitor> m_waylandPointer;
     std::unique_ptr<DesktopEntryDirectory> m_applications;
     std::unique_ptr<QtScreenInfo> m_screens;
     std::unique_ptr<ClipboardItemListModel> m_items;
@@ -85,6 +89,7 @@ private:
     std::unique_ptr<PanelKeyboard> m_keyboard;
     std::unique_ptr<x11::X11KeyboardFocus> m_keyboardFocus;
     std::unique_ptr<QuickOverlayPanel> m_panel;
+    std::unique_ptr<x11::X11ActiveWindowWatch> m_activeWindowWatch; // under a Wayland compositor
     std::unique_ptr<NotchOverlayController> m_controller;
     std::unique_ptr<GlobalShortcut> m_shortcut;
     std::unique_ptr<ShortcutRecorder> m_shortcutRecorder;

@@ -185,7 +185,11 @@ void NotchOverlayController::setExpanded(bool expanded, bool animated, bool pres
         // always move it there themselves: the window the keyboard came from they still
         // count as focused, and they were seen to leave it with the panel after a click
         // into another window now and then.
-        if (const std::optional<quint64> clicked = m_workspace.windowUnderPointer()) {
+        if (m_panel.returnsKeyboardItself()) {
+            // The compositor moves it with the click; whatever the panel still has a
+            // moment later it lets go.
+            settleKeyboardLater(true);
+        } else if (const std::optional<quint64> clicked = m_workspace.windowUnderPointer()) {
             if (m_panel.holdsKeyboard())
                 m_workspace.activateWindow(*clicked);
             settleKeyboardLater(false, clicked);
@@ -205,7 +209,7 @@ void NotchOverlayController::handKeyboardBack()
     m_keyboardSettleTask.cancel();
     m_isKeyboardReturnAwaitingDragEnd = false;
     if (m_panel.holdsKeyboard()) {
-        const std::optional<quint64> target = m_paste.target();
+        const std::optional<quint64> target = keyboardReturnTarget();
         if (!target) {
             m_panel.resignKey();
             return;
@@ -218,13 +222,18 @@ void NotchOverlayController::handKeyboardBack()
     watchKeyboardAfterFold(int(outsideClickFocusSettle / lateKeyboardRecheck));
 }
 
+std::optional<quint64> NotchOverlayController::keyboardReturnTarget() const
+{
+    return m_panel.returnsKeyboardItself() ? std::nullopt : m_paste.target();
+}
+
 void NotchOverlayController::watchKeyboardAfterFold(int checksLeft)
 {
     m_keyboardSettleTask = later(lateKeyboardRecheck, [checksLeft](NotchOverlayController &self) {
         if (self.m_isExpanded)
             return;
         if (self.m_panel.holdsKeyboard()) {
-            const std::optional<quint64> target = self.m_paste.target();
+            const std::optional<quint64> target = self.keyboardReturnTarget();
             if (checksLeft <= 1 || !target) {
                 self.m_panel.resignKey();
                 return;

@@ -109,6 +109,8 @@ private:
     // Gives the keyboard the panel still has to the window that had it before, or to
     // no window when there is none.
     void handKeyboardBack();
+    // The window the keyboard is handed back to: none when the desktop does it itself.
+    std::optional<quint64> keyboardReturnTarget() const;
     // A fold that left the keyboard to the window manager: if the panel still has it
     // a moment later, it goes to the `clicked` window, else it is handed back or given up.
     void watchKeyboardAfterFold(int checksLeft);

@@ -36,6 +36,10 @@ public:
     // Gives up the keyboard when there is no window to hand it back to: no window has
     // it afterwards. Does nothing when the panel does not have it.
     virtual void resignKey() = 0;
+    // Whether the desktop gives the keyboard back to the window it came from when the
+    // panel lets it go (a Wayland compositor, which knows windows the panel cannot name):
+    // the panel then resigns instead of activating a window itself.
+    virtual bool returnsKeyboardItself() const { return false; }
     // Shows the collapsed strip at each of `frames` (the other screens' notch
     // rectangles), the pointer entering one being a hover of the panel; an empty list
     // removes them.

@@ -24,6 +24,8 @@ void PasteDelivery::rememberTarget()
 {
     if (const std::optional<quint64> window = m_workspace.activeForeignWindow())
         m_lastTarget = window;
+    else if (m_panel.returnsKeyboardItself() && !m_panel.holdsKeyboard())
+        m_lastTarget.reset(); // a Wayland window the X server does not know: not the X window before it
 }
 
 std::optional<quint64> PasteDelivery::target() const
@@ -41,8 +43,10 @@ bool PasteDelivery::prepare()
 
 void PasteDelivery::deliver()
 {
-    // Re-activating the window gives it back its focused field and caret.
-    if (const std::optional<quint64> window = target())
+    // Re-activating the window gives it back its focused field and caret; a compositor
+    // that hands the keyboard back itself does so when the panel lets it go.
+    const std::optional<quint64> window = target();
+    if (window && !m_panel.returnsKeyboardItself())
         m_workspace.activateWindow(*window);
     else
         m_panel.resignKey();

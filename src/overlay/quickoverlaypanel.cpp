@@ -4,6 +4,7 @@
 
 #include "platform/keyboardfocus.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -53,13 +54,17 @@ private:
     std::function<void()> m_hovered;
 };
 
-QuickOverlayPanel::QuickOverlayPanel()
+QuickOverlayPanel::QuickOverlayPanel(WindowRole role) : m_role(role)
 {
     QSurfaceFormat format = this->format();
     format.setAlphaBufferSize(8);
     setFormat(format);
     setColor(Qt::transparent);
-    setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+    // A tool window: no taskbar entry, and a kind no compositor focuses when it appears.
+    Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool;
+    if (m_role != WindowRole::managed)
+        flags |= Qt::X11BypassWindowManagerHint;
+    setFlags(flags);
     setResizeMode(QQuickView::SizeRootObjectToView);
     setTitle(QStringLiteral("Brisklet"));
 
@@ -128,6 +133,11 @@ void QuickOverlayPanel::takeRequestedKeyboard()
     // window is first exposed.
     if (!m_isKeyboardRequested || !isExposed())
         return;
+    if (m_role == WindowRole::unmanagedRemapped) {
+        m_isKeyboardRequested = false;
+        remap(true);
+        return;
+    }
     if (!m_keyboardFocus) {
         requestActivate();
         m_isKeyboardRequested = false;
@@ -137,9 +147,42 @@ void QuickOverlayPanel::takeRequestedKeyboard()
         m_isKeyboardRequested = false;
 }
 
+void QuickOverlayPanel::remap(bool takingKeyboard)
+{
+    // A compositor gives the keyboard to an unmanaged window of an ordinary kind when it
+    // is mapped and leaves a tool window alone; it hands the keyboard back to the window
+    // it came from when the window that has it goes. KWin activates a managed window
+    // that appears unless it says it does not want to be.
+    m_isMappedForKeyboard = takingKeyboard;
+    // The pointer over the window leaves it as it goes and enters it as it comes back
+    // without moving: not a hover. The server reports them at once, if at all. Mapped to
+    // take the keyboard, the window has the compositor's pointer too: not an exit either.
+    // Mapped to let the keyboard go, the compositor gives the pointer to the window below
+    // and says nothing more to the X server until the pointer moves onto the panel again:
+    // the exit is real.
+    m_remapCrossingEnd = geometry().contains(QCursor::pos()) ? QDeadlineTimer(remapCrossingTime) : QDeadlineTimer();
+    m_isRemapLeaveAnExit = !takingKeyboard;
+    hide();
+    if (m_role == WindowRole::unmanagedRemapped)
+        setFlags((flags() & ~Qt::WindowType_Mask) | (takingKeyboard ? Qt::Window : Qt::Tool));
+    else
+        setProperty("_q_showWithoutActivating", !takingKeyboard);
+    show();
+    raise();
+}
+
+void QuickOverlayPanel::keepAbove()
+{
+    if (isVisible())
+        raise();
+}
+
 bool QuickOverlayPanel::holdsKeyboard() const
 {
     if (m_isKeyboardRequested)
+        return true;
+    // The X server is not told which unmanaged window a compositor gave the keyboard to.
+    if (m_isMappedForKeyboard || (m_role != WindowRole::unmanaged && isActive()))
         return true;
     // The server's answer, not Qt's: Qt learns of a focus change only when its event
     // comes in.
@@ -149,6 +192,11 @@ bool QuickOverlayPanel::holdsKeyboard() const
 void QuickOverlayPanel::resignKey()
 {
     m_isKeyboardRequested = false;
+    if (m_role != WindowRole::unmanaged) {
+        if (holdsKeyboard())
+            remap(false);
+        return;
+    }
     if (m_keyboardFocus)
         m_keyboardFocus->clear(winId());
 }
@@ -188,8 +236,14 @@ void QuickOverlayPanel::reportCommandModifier(bool held)
 bool QuickOverlayPanel::event(QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::Enter: call(onMouseEntered); break;
-    case QEvent::Leave: call(onMouseExited); break;
+    case QEvent::Enter:
+        if (m_remapCrossingEnd.hasExpired())
+            call(onMouseEntered);
+        break;
+    case QEvent::Leave:
+        if (m_remapCrossingEnd.hasExpired() || m_isRemapLeaveAnExit)
+            call(onMouseExited);
+        break;
     case QEvent::MouseMove: call(onMouseMoved); break;
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)

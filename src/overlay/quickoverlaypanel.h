@@ -4,6 +4,7 @@
 
 #include "overlay/overlaypanel.h"
 
+#include <QDeadlineTimer>
 #include <QQuickView>
 #include <QVariantAnimation>
 
@@ -25,7 +26,14 @@ class QuickOverlayPanel final : public QQuickView, public OverlayPanel {
     Q_OBJECT
 
 public:
-    QuickOverlayPanel();
+    // How the desktop treats the panel's window. On an X server of its own the panel is
+    // unmanaged and takes the keyboard itself. Under a Wayland compositor (Xwayland) the
+    // compositor decides who has the keyboard: `unmanagedRemapped` (wlroots compositors)
+    // stays unmanaged and is mapped again as a window kind the compositor focuses when
+    // it takes the keyboard, as one it leaves alone when it lets it go; `managed` (KWin)
+    // is an undecorated window kept above the others that asks to be activated.
+    enum class WindowRole { unmanaged, unmanagedRemapped, managed };
+    explicit QuickOverlayPanel(WindowRole role = WindowRole::unmanaged);
     ~QuickOverlayPanel() override;
 
     // Loads the content with its required properties (the models, the controller that
@@ -39,6 +47,10 @@ public:
     void makeKey() override;
     bool holdsKeyboard() const override;
     void resignKey() override;
+    bool returnsKeyboardItself() const override { return m_role != WindowRole::unmanaged; }
+    // Puts the panel above every other window again (a compositor raises the window it
+    // focuses above it).
+    void keepAbove();
     void setCollapsedCaps(const QList<QRectF> &frames) override;
     // Where the panel takes and gives up the keyboard (the X server); without it the
     // panel asks Qt.
@@ -68,12 +80,20 @@ private:
     void reportCommandModifier(bool held);
     // Takes the keyboard asked for by makeKey() once the window can have it.
     void takeRequestedKeyboard();
+    // Maps the window again as a kind that takes the keyboard, or as one that does not.
+    void remap(bool takingKeyboard);
 
+    const WindowRole m_role;
     QVariantAnimation m_animation;
     bool m_commandHeld = false;
     bool m_contentExpanded = false;
     KeyboardFocus *m_keyboardFocus = nullptr;
     bool m_isKeyboardRequested = false;
+    bool m_isMappedForKeyboard = false; // mapped again to take the keyboard (unmanagedRemapped)
+    // Until when crossing events are those a remap under the pointer caused.
+    static constexpr std::chrono::milliseconds remapCrossingTime{250};
+    QDeadlineTimer m_remapCrossingEnd;
+    bool m_isRemapLeaveAnExit = false;
     std::vector<std::unique_ptr<CollapsedCapWindow>> m_caps;
 };
 

@@ -41,6 +41,30 @@ WaylandTestSession::WaylandTestSession(Compositor compositor, const QStringList 
     }
 }
 
+bool WaylandTestSession::trustForFakeInput(const QStringList &programs, const QProcessEnvironment &env)
+{
+    // KWin matches the executable of a connecting client with the Exec= line of the
+    // desktop entries in its service cache.
+    for (const char *directory : {".local", ".local/share"})
+        makeDirectory(QLatin1String(directory)); // the session's user's, as in a real home
+    const QString applications = makeDirectory(QStringLiteral(".local/share/applications"));
+    for (qsizetype i = 0; i < programs.size(); ++i) {
+        const QString path = QStringLiteral("%1/test-input-%2.desktop").arg(applications).arg(i);
+        QFile entry(path);
+        if (!entry.open(QIODevice::WriteOnly))
+            return false;
+        entry.write("[Desktop Entry]\nType=Application\nName=Test input\nNoDisplay=true\nExec=" +
+                    QFile::encodeName(programs[i]) + "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n");
+        entry.close();
+        giveToSessionUser(path);
+    }
+    makeDirectory(QStringLiteral(".cache"));
+    QProcess cache;
+    cache.setProcessEnvironment(env);
+    launch(cache, QStringLiteral("kbuildsycoca5"), {QStringLiteral("--noincremental")});
+    return cache.waitForFinished(20000) && cache.exitStatus() == QProcess::NormalExit && cache.exitCode() == 0;
+}
+
 bool WaylandTestSession::startCompositor(Compositor compositor, const QStringList &trustedPrograms)
 {
     QProcessEnvironment env;
@@ -77,32 +101,23 @@ bool WaylandTestSession::startCompositor(Compositor compositor, const QStringLis
         break;
     }
     case Compositor::kwin: {
-        // KWin reads the desktop files (through the KDE service cache, built before it
-        // starts) of the programs that may use its restricted interfaces.
-        for (const char *directory : {".local", ".local/share"})
-            makeDirectory(QString::fromLatin1(directory));
-        const QString applications = makeDirectory(QStringLiteral(".local/share/applications"));
-        int index = 0;
-        for (const QString &program : trustedPrograms) {
-            QFile entry(QStringLiteral("%1/trusted-%2.desktop").arg(applications).arg(++index));
-            if (!entry.open(QIODevice::WriteOnly))
-                return false;
-            entry.write("[Desktop Entry]\nType=Application\nName=Trusted\nNoDisplay=true\nExec=\"" +
-                        QFile::encodeName(program) + "\"\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n");
-            entry.close();
-            giveToSessionUser(entry.fileName());
-        }
-        if (!trustedPrograms.isEmpty()) {
-            QProcess cache;
-            cache.setProcessEnvironment(env);
-            launch(cache, QStringLiteral("kbuildsycoca5"), {QStringLiteral("--noincremental")});
-            if (!cache.waitForFinished(30000) || cache.exitCode() != 0)
-                return false;
-        }
         // Debian's binary carries a file capability a container cannot grant; a copy has none.
         const QString binary = m_files.filePath(QStringLiteral("kwin_wayland"));
         if (!QFile::copy(QStringLiteral("/usr/bin/kwin_wayland"), binary))
             return false;
+        if (!trustedPrograms.isEmpty()) {
+            if (!trustForFakeInput(trustedPrograms, env))
+                return false;
+            // A test that drives the pointer finds each window where sway would put it:
+            // filling the screen, so that the pointer anywhere off Brisklet is over it.
+            const QString config = makeDirectory(QStringLiteral(".config"));
+            QFile kwinrc(config + QStringLiteral("/kwinrc"));
+            if (!kwinrc.open(QIODevice::WriteOnly))
+                return false;
+            kwinrc.write("[Windows]\nPlacement=Maximizing\n");
+            kwinrc.close();
+            giveToSessionUser(kwinrc.fileName());
+        }
         socket = QStringLiteral("wl-helper3-kwin");
         env.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("Q")); // QPainter: no GPU here
         m_compositor->setProcessEnvironment(env);

@@ -21,9 +21,9 @@ class WaylandTestSession {
 public:
     enum class Compositor { sway, kwin, mutter };
 
-    // `trustedPrograms` (absolute paths) get a desktop file that lets KWin show them
-    // its restricted interfaces (the fake input Brisklet pastes with), as an installed
-    // Brisklet has.
+    // `trustedPrograms` (absolute paths): executables KWin shows its fake-input interface
+    // to (a test's input driver, or Brisklet as an installed one is); KWin trusts a program
+    // whose desktop entry names the interface.
     explicit WaylandTestSession(Compositor compositor = Compositor::sway, const QStringList &trustedPrograms = {});
     ~WaylandTestSession();
     WaylandTestSession(const WaylandTestSession &) = delete;
@@ -52,6 +52,9 @@ public:
 private:
     void launch(QProcess &process, const QString &program, const QStringList &arguments) const;
     bool startCompositor(Compositor compositor, const QStringList &trustedPrograms);
+    // Desktop entries that let KWin show org_kde_kwin_fake_input to `programs`, in the
+    // service cache KWin reads (kbuildsycoca5), made before KWin starts.
+    bool trustForFakeInput(const QStringList &programs, const QProcessEnvironment &env);
     // Finds the compositor's Xwayland: its display and authority file.
     bool findXwayland();
 

@@ -42,6 +42,7 @@ public:
         hasKeyboard = false;
     }
     void setCollapsedCaps(const QList<QRectF> &frames) override { caps = frames; }
+    bool returnsKeyboardItself() const override { return compositorReturnsKeyboard; }
 
     bool contentExpanded = false;
     QRectF frameWhenContentChanged; // the frame the panel had been given when its content changed
@@ -50,6 +51,7 @@ public:
     int madeKey = 0;
     bool hasKeyboard = false; // the test takes it away as another window would
     int resigned = 0;
+    bool compositorReturnsKeyboard = false; // a Wayland compositor's Xwayland window
     QList<QRectF> caps;
 
 private:

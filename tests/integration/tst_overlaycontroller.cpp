@@ -49,6 +49,8 @@ private slots:
     void foldByAClickLeavesTheKeyboardWhereTheClickPutIt_data();
     void foldByAClickLeavesTheKeyboardWhereTheClickPutIt();
     void keyboardGoesNowhereWithoutAWindowToReturnTo();
+    void compositorGetsTheKeyboardBackOnEveryFold_data();
+    void compositorGetsTheKeyboardBackOnEveryFold();
     void desktopSwitchLeavesTheKeyboardToTheNewDesktop();
     void dragHandsTheKeyboardBackOnceDropped();
     void commandOpenedPanelStaysOpenWhileItHasTheKeyboard_data();
@@ -514,6 +516,54 @@ void TestOverlayController::foldByAClickLeavesTheKeyboardWhereTheClickPutIt()
     h.moveElsewhere(QPointF(300, 700), GlobalMouseEvent::Type::leftMouseDown);
     h.scheduler.advance(1000ms);
     QVERIFY(h.workspace.activated.isEmpty());
+}
+
+void TestOverlayController::compositorGetsTheKeyboardBackOnEveryFold_data()
+{
+    QTest::addColumn<QString>("fold");
+    for (const char *fold : {"pointer leaves", "Escape", "paste", "click elsewhere"})
+        QTest::newRow(fold) << fold;
+}
+
+void TestOverlayController::compositorGetsTheKeyboardBackOnEveryFold()
+{
+    // Under a Wayland compositor the panel lets the keyboard go and the compositor gives
+    // it to the window the user was in, which may be one the X server does not know: an
+    // X window active at an earlier opening is not activated instead.
+    QFETCH(QString, fold);
+    OverlayHarness h;
+    h.panel.compositorReturnsKeyboard = true;
+    h.copy({.text = "to paste"});
+    auto &controller = h.startOverlay();
+    h.workspace.activeWindow = 0x2a;
+    h.expandByHover();
+    controller.setExpanded(false, false, false);
+    h.moveElsewhere(farAway);
+    h.workspace.activeWindow.reset(); // a native Wayland window has the keyboard now
+    h.panel.resigned = 0;
+    h.expandByHover();
+    QVERIFY(h.panel.hasKeyboard);
+
+    if (fold == "pointer leaves") {
+        h.pointer.position = farAway;
+        controller.scheduleCollapse();
+        h.scheduler.advance(140ms);
+    } else if (fold == "Escape") {
+        controller.setExpanded(false, true, false);
+    } else if (fold == "paste") {
+        controller.performPaste();
+    } else if (fold == "click elsewhere") {
+        h.moveElsewhere(farAway, GlobalMouseEvent::Type::leftMouseDown);
+        QVERIFY(!controller.isExpanded());
+        QVERIFY(h.panel.hasKeyboard); // the compositor moves it with the click
+        h.scheduler.advance(NotchOverlayController::outsideClickFocusSettle);
+    }
+    QVERIFY(!controller.isExpanded());
+    QVERIFY(!h.panel.hasKeyboard);
+    QCOMPARE(h.panel.resigned, 1);
+    h.scheduler.advance(1000ms);
+    QVERIFY(h.workspace.activated.isEmpty());
+    QCOMPARE(h.panel.resigned, 1);
 }
 
 void TestOverlayController::keyboardGoesNowhereWithoutAWindowToReturnTo()

@@ -7,9 +7,10 @@
 
 namespace brisklet::x11 {
 
-X11KeyboardFocus::X11KeyboardFocus()
+X11KeyboardFocus::X11KeyboardFocus(Way way)
     : m_connection(std::make_unique<XcbConnection>())
     , m_clock(std::make_unique<ServerClock>())
+    , m_way(way)
 {
 }
 
@@ -24,6 +25,20 @@ bool X11KeyboardFocus::focus(quint64 window)
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(window)), nullptr));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
         return false; // the server would refuse it
+    if (m_way == Way::byActivation) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = xcb_window_t(window);
+        event.type = m_connection->atom("_NET_ACTIVE_WINDOW");
+        event.data.data32[0] = 2; // as a pager would: the user asked for it (hovered, pressed the shortcut)
+        event.data.data32[1] = m_clock->now();
+        xcb_send_event(c, 0, m_connection->root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&event));
+        xcb_flush(c);
+        return true;
+    }
     // Stamped now: a request stamped with the time of the last event we saw (what Qt
     // sends) is dropped whenever another window took the focus after that event.
     const xcb_void_cookie_t cookie =

@@ -12,10 +12,13 @@ class ServerClock;
 class XcbConnection;
 
 // The X input focus of Brisklet's override-redirect windows, set with the server's
-// present time on a connection of its own.
+// present time on a connection of its own. A window the window manager manages asks
+// it to be activated instead (`byActivation`): under a Wayland compositor only the
+// compositor can give an X window the keyboard.
 class X11KeyboardFocus final : public KeyboardFocus {
 public:
-    X11KeyboardFocus();
+    enum class Way { setInputFocus, byActivation };
+    explicit X11KeyboardFocus(Way way = Way::setInputFocus);
     ~X11KeyboardFocus() override;
     bool focus(quint64 window) override;
     bool isFocused(quint64 window) const override;
@@ -24,6 +27,7 @@ public:
 private:
     std::unique_ptr<XcbConnection> m_connection;
     std::unique_ptr<ServerClock> m_clock;
+    Way m_way;
 };
 
 } // namespace brisklet::x11
