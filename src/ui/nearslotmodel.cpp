@@ -86,23 +86,21 @@ NearSlotModel::NearSlotModel(QAbstractItemModel &source, int idRole, QObject *pa
                 if (from < to)
                     emit dataChanged(index(from), index(to - 1), roles);
             });
-    connect(&source, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    const auto beginReset = [this] {
         beginResetModel();
+        m_resetting = true;
         m_rows.clear();
-    });
-    connect(&source, &QAbstractItemModel::modelReset, this, [this] {
+    };
+    const auto endReset = [this] {
+        m_resetting = false;
         rebuild();
         endResetModel();
-    });
+    };
+    connect(&source, &QAbstractItemModel::modelAboutToBeReset, this, beginReset);
+    connect(&source, &QAbstractItemModel::modelReset, this, endReset);
     // The list model moves rows one by one; a change of layout is taken as a new list.
-    connect(&source, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
-        beginResetModel();
-        m_rows.clear();
-    });
-    connect(&source, &QAbstractItemModel::layoutChanged, this, [this] {
-        rebuild();
-        endResetModel();
-    });
+    connect(&source, &QAbstractItemModel::layoutAboutToBeChanged, this, beginReset);
+    connect(&source, &QAbstractItemModel::layoutChanged, this, endReset);
 }
 
 void NearSlotModel::setNear(const QSet<QString> &ids)
@@ -110,6 +108,8 @@ void NearSlotModel::setNear(const QSet<QString> &ids)
     if (ids == m_near)
         return;
     m_near = ids;
+    if (m_resetting)
+        return; // the rows are chosen again once the source's new rows are there
     // Both lists follow the source's order: a walk from the end takes out the rows that
     // are no longer near, one from the start brings in those that came near.
     for (int end = int(m_rows.size()); end > 0;) {

@@ -43,6 +43,7 @@ private:
     // The block of our rows a source move is taking, between its two signals.
     int m_movingFirst = -1;
     int m_movingLast = -1;
+    bool m_resetting = false;
 };
 
 } // namespace brisklet

@@ -87,6 +87,7 @@ private slots:
     void followsTheListRowByRow_data();
     void followsTheListRowByRow();
     void nearSetChangesBringAndTakeRows();
+    void nearSetGivenWhileTheListResets();
 };
 
 void TestNearSlotModel::followsTheListRowByRow_data()
@@ -167,6 +168,22 @@ void TestNearSlotModel::nearSetChangesBringAndTakeRows()
     removed.clear();
     model.setNear({"f"});
     QCOMPARE(inserted.count() + removed.count(), 0);
+}
+
+// The strip chooses the near items as the list is about to reset: the rows come with the
+// new list, not row by row into a model that is resetting.
+void TestNearSlotModel::nearSetGivenWhileTheListResets()
+{
+    IdList source({"a", "b", "c"});
+    NearSlotModel model(source, Qt::DisplayRole);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setNear({"a"});
+    connect(&source, &QAbstractItemModel::modelAboutToBeReset, &model, [&model] { model.setNear({"q", "c"}); });
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    source.reset({"c", "d", "q"});
+    QCOMPARE(inserted.count() + removed.count(), 0);
+    QCOMPARE(shown(model), (QStringList{"c", "q"}));
 }
 
 QTEST_GUILESS_MAIN(TestNearSlotModel)
