@@ -217,7 +217,7 @@ void generatePlain(int rows)
         ClipboardStore::open(QUrl::fromLocalFile(first)).value().reset();
         check(sqlite3_open(first.toUtf8().constData(), &db), db);
         // Only speeds up writing the file; its content is the same.
-        exec(db, "PRAGMA synchronous = OFF; BEGIN");
+        exec(db, "PRAGMA synchronous = OFF; PRAGMA cache_size = -400000; BEGIN");
         TextGenerator generator(7);
         fillRows(db, generator, 0, rows, rows);
         exec(db, "COMMIT");

@@ -271,12 +271,14 @@ void ClipboardPanelModel::applyList(Result<QList<ClipboardItem>> result)
             setDidClearHistoryToEmpty(m_items.isEmpty());
         return; // the list stays as it was
     }
+    // A list like the one shown changes nothing on the screen (no frame shows it).
+    const bool sameList = lcTiming().isDebugEnabled() && result.value() == m_items;
     setItems(std::move(result).value());
     if (!m_items.isEmpty())
         setDidClearHistoryToEmpty(false);
     reconcileSelection(preferred);
     qCDebug(lcTiming).noquote() << "list" << m_searchText.size() << m_items.size()
-                                << QDateTime::currentMSecsSinceEpoch();
+                                << QDateTime::currentMSecsSinceEpoch() << (sameList ? "same" : "new");
     if (clearCheck)
         setDidClearHistoryToEmpty(m_items.isEmpty());
 }

@@ -46,9 +46,9 @@ Item {
 
     // Whole points, as far as the strip is scrolled.
     readonly property real stripScrollOffsetX: Math.round(flick.contentX)
-    // The layout's frames, made into a script array once per layout: each slot reading
-    // the layout's list would convert all of it, a hundred times over.
-    readonly property var stripFrames: view.layout.frames
+    // The layout's frames by item id, made into a script object once per layout: each
+    // slot reading the layout's map would convert all of it, once per slot.
+    readonly property var stripFrames: view.layout.framesById
 
     // What a tile reports, handled here for every tile.
     function activateTile(itemId: string) {
@@ -295,7 +295,7 @@ Item {
                 border.color: Theme.wash6
                 Behavior on height { NumberAnimation { duration: 340; easing.type: Easing.OutCubic } }
 
-                readonly property bool isEmpty: tiles.count === 0
+                readonly property bool isEmpty: view.layout.itemCount === 0
                 readonly property bool isSearching: view.panelModel.searchText.trim() !== ""
 
                 // Where the keyboard rests on the clipboard row: the strip's keys (arrows,
@@ -339,6 +339,11 @@ Item {
                     readonly property real finalWidth: flick.width + Math.max(0, view.finalWidth - view.width)
                     contentWidth: view.layout.contentWidth + flick.leadingInset
                     contentHeight: height
+                    // Slots are made for the tiles near this part of the strip only.
+                    readonly property rect viewport: Qt.rect(flick.contentX - flick.leadingInset, 0,
+                                                             flick.finalWidth, flick.height)
+                    onViewportChanged: view.layout.setViewport(flick.viewport.x, flick.viewport.width)
+                    Component.onCompleted: view.layout.setViewport(flick.viewport.x, flick.viewport.width)
 
                     NumberAnimation {
                         id: scrollAnimation
@@ -379,15 +384,16 @@ Item {
 
                     Repeater {
                         id: tiles
-                        model: view.items
+                        // The items whose slots are near the part of the strip shown; none
+                        // for the page made unseen beforehand, which is given no list.
+                        model: view.items && !Array.isArray(view.items) ? view.layout.nearItems : null
                         delegate: Item {
                             id: slot
-                            required property int index
                             // The item's roles, which its tile binds to: one property instead
-                            // of a score of them on each of a hundred slots.
+                            // of a score of them on each slot.
                             required property var model
 
-                            readonly property var frame: view.stripFrames[slot.index] ?? null
+                            readonly property var frame: view.stripFrames[slot.model.itemId] ?? null
                             objectName: "slot:" + slot.model.itemId
                             x: slot.placedX
                             y: slot.frame ? slot.frame.minY : 0
@@ -439,7 +445,7 @@ Item {
                 OverflowCountBadge {
                     id: badge
                     objectName: "overflowBadge"
-                    readonly property int overflow: (view.layout.frames, view.layout.overflowCount(flick.width, view.stripScrollOffsetX))
+                    readonly property int overflow: (view.layout.itemCount, view.layout.overflowCount(flick.width, view.stripScrollOffsetX))
                     count: badge.overflow
                     selectedCount: view.panelModel.isMultiSelectActive ? view.panelModel.multiSelectedItemIDs.length : 0
                     visible: view.accessGranted && (badge.count >= 1 || badge.selectedCount !== 0)

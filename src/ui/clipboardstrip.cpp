@@ -27,6 +27,7 @@ ClipboardStrip::ClipboardStrip(ClipboardPanelModel &model, QAbstractItemModel &i
     , m_model(model)
 {
     execDrag = [this](std::unique_ptr<QMimeData> data, const QString &title) { runDrag(std::move(data), title); };
+    m_nearItems = std::make_unique<NearSlotModel>(items, items.roleNames().key("itemId", Qt::DisplayRole));
     connect(&items, &QAbstractItemModel::modelAboutToBeReset, this, &ClipboardStrip::relayout);
     // Row by row changes: the slots are laid out for the new list before its rows come.
     if (auto *list = qobject_cast<ClipboardItemListModel *>(&items))
@@ -43,19 +44,47 @@ void ClipboardStrip::relayout()
     m_frames = strip::itemFrames(columns, m_twoRows);
     m_frameMaps.clear();
     m_frameMaps.reserve(m_frames.size());
-    for (const strip::ItemFrame &frame : std::as_const(m_frames))
-        m_frameMaps.append(QVariantMap{{QStringLiteral("itemID"), frame.itemID},
-                                       {QStringLiteral("minX"), frame.minX},
-                                       {QStringLiteral("maxX"), frame.maxX},
-                                       {QStringLiteral("minY"), frame.minY},
-                                       {QStringLiteral("maxY"), frame.maxY}});
+    m_framesById.clear();
+    for (const strip::ItemFrame &frame : std::as_const(m_frames)) {
+        const QVariantMap map{{QStringLiteral("itemID"), frame.itemID},
+                              {QStringLiteral("minX"), frame.minX},
+                              {QStringLiteral("maxX"), frame.maxX},
+                              {QStringLiteral("minY"), frame.minY},
+                              {QStringLiteral("maxY"), frame.maxY}};
+        m_frameMaps.append(map);
+        m_framesById.insert(frame.itemID, map);
+    }
     qreal width = strip::stripLeadingPadding + strip::overflowBadgeWidth + 18;
     for (const strip::Column &column : columns)
         width += column.width;
     if (!columns.isEmpty())
         width += strip::tileSpacing * qreal(columns.size() - 1);
     m_contentWidth = width;
+    // The strip goes back to the start of a new layout as it hears of it (and tells
+    // where it is now); then the slots near that part are chosen, before the rows come.
     emit layoutChanged();
+    updateNearItems(true);
+}
+
+void ClipboardStrip::setViewport(qreal from, qreal width)
+{
+    if (from == m_viewportFrom && width == m_viewportWidth)
+        return;
+    m_viewportFrom = from;
+    m_viewportWidth = width;
+    updateNearItems(false);
+}
+
+void ClipboardStrip::updateNearItems(bool startOver)
+{
+    QSet<QString> near = startOver ? QSet<QString>() : m_nearItems->near();
+    const qreal from = m_viewportFrom - nearMargin;
+    const qreal to = m_viewportFrom + m_viewportWidth + nearMargin;
+    for (const strip::ItemFrame &frame : std::as_const(m_frames)) {
+        if (frame.maxX >= from && frame.minX <= to)
+            near.insert(frame.itemID);
+    }
+    m_nearItems->setNear(near);
 }
 
 int ClipboardStrip::overflowCount(qreal containerWidth, qreal scrollOffsetX) const

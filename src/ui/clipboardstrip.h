@@ -3,6 +3,7 @@
 #pragma once
 
 #include "store/clipboarditem.h"
+#include "ui/nearslotmodel.h"
 #include "ui/striplayout.h"
 
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QAbstractItemModel;
 class QMimeData;
@@ -26,6 +28,12 @@ class ClipboardStrip final : public QObject {
     Q_OBJECT
     // One map per visible item, in list order: itemID, minX, maxX, minY, maxY.
     Q_PROPERTY(QVariantList frames READ frames NOTIFY layoutChanged)
+    // The same frames by item id, for the slots, which look theirs up.
+    Q_PROPERTY(QVariantMap framesById READ framesById NOTIFY layoutChanged)
+    Q_PROPERTY(int itemCount READ itemCount NOTIFY layoutChanged)
+    // The rows of the item list whose slots are near the visible part of the strip (see
+    // setViewport): the strip makes slots for these only.
+    Q_PROPERTY(QAbstractItemModel *nearItems READ nearItems CONSTANT)
     // The leading padding, the columns and the trailing room for the overflow badge.
     Q_PROPERTY(qreal contentWidth READ contentWidth NOTIFY layoutChanged)
     Q_PROPERTY(qreal stripHeight READ stripHeight NOTIFY layoutChanged)
@@ -43,6 +51,9 @@ public:
     ClipboardStrip(ClipboardPanelModel &model, QAbstractItemModel &items, QObject *parent = nullptr);
 
     QVariantList frames() const { return m_frameMaps; }
+    QVariantMap framesById() const { return m_framesById; }
+    int itemCount() const { return int(m_frames.size()); }
+    QAbstractItemModel *nearItems() const { return m_nearItems.get(); }
     const QList<strip::ItemFrame> &itemFrames() const { return m_frames; }
     qreal contentWidth() const { return m_contentWidth; }
     qreal stripHeight() const { return strip::stripHeight(m_twoRows); }
@@ -64,6 +75,11 @@ public:
     // wide, within the content's ends; the current offset when the tile is not shown.
     Q_INVOKABLE qreal centringOffset(const QString &id, qreal containerWidth, qreal currentOffset) const;
     Q_INVOKABLE qreal clampedOffset(qreal offset, qreal containerWidth) const;
+    // The part of the strip shown now, in slot coordinates: from `from`, `width` wide
+    // (the width the strip will have once the panel has grown). Slots within
+    // `nearMargin` of it are made, and kept until the list changes.
+    Q_INVOKABLE void setViewport(qreal from, qreal width);
+    static constexpr qreal nearMargin = 300;
     // How far a wheel event scrolls the strip sideways (positive: towards the end), or
     // null when the event is mostly horizontal and left to the native scrolling. A
     // notch (angle 120) moves 18 points; pixel deltas from touchpads move 1:1.
@@ -87,6 +103,9 @@ signals:
 
 private:
     void relayout();
+    // Adds the items whose slots are near the viewport to those made (or, for a new
+    // layout, starts over from them).
+    void updateNearItems(bool startOver);
     std::optional<ClipboardItem> visibleItem(const QString &id) const;
     void runDrag(std::unique_ptr<QMimeData> data, const QString &title);
 
@@ -94,6 +113,10 @@ private:
     QList<ClipboardItem> m_items;
     QList<strip::ItemFrame> m_frames;
     QVariantList m_frameMaps;
+    QVariantMap m_framesById;
+    std::unique_ptr<NearSlotModel> m_nearItems;
+    qreal m_viewportFrom = 0;
+    qreal m_viewportWidth = 0;
     qreal m_contentWidth = 0;
     bool m_twoRows = false;
 };

@@ -392,15 +392,23 @@ void TestClipboardRow::onlyTilesNearTheViewAreMade()
         entries.append({QStringLiteral("t%1").arg(i), ClipboardItemType::text, QStringLiteral("text %1").arg(i)});
     seed(entries);
     show();
-    // Opening makes the tiles of the first screen and a margin, not one per item listed.
+    // Opening makes the slots and tiles of the first screen and a margin, not one per
+    // item listed.
     QTRY_VERIFY(find("tile:t6"));
-    QVERIFY(find("slot:t30"));
-    QVERIFY(!find("tile:t30"));
+    QVERIFY(!find("slot:t30"));
     QVERIFY(!find("tile:t39"));
-    // The far end of the strip gets its tiles once it is scrolled to.
+    // The far end of the strip gets its tiles once it is scrolled to; those made before
+    // stay.
     wheel({0, -120 * 400});
     QTRY_VERIFY(find("tile:t39"));
     QVERIFY(findItem(find("tile:t39"), "textBody"));
+    QVERIFY(find("tile:t6"));
+    // A new list (a search) starts again from its near end: an item it keeps far along
+    // loses its slot.
+    m_harness->model->setSearchText(QStringLiteral("text 3"));
+    QTRY_COMPARE(m_strip->itemCount(), 11); // t3 and t30 to t39
+    QTRY_VERIFY(!find("slot:t39"));
+    QVERIFY(find("tile:t3") && find("tile:t30"));
 }
 
 void TestClipboardRow::withoutInputAccessPressesPassThrough()
