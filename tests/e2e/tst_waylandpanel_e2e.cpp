@@ -5,7 +5,8 @@
 // Wayland text field focused, a person's pointer (the compositor's own input protocols)
 // opens the panel at the top centre, its keys move the selection and pin the item
 // (seen in the database), Escape folds it and what is typed next lands in the field;
-// the pointer leaving for the native window folds it too.
+// Right, Right, Return pastes the third item into the field (sway, KWin); the pointer
+// leaving for the native window folds it too.
 #include "integration/storetestsupport.h"
 #include "waylandtestsession.h"
 #include "xsession.h"
@@ -84,9 +85,12 @@ void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack_data()
     // KWin tells Xwayland of the pointer leaving an active X window for a native one
     // only now and then: the panel's fold on leave is not asked of it here.
     QTest::addColumn<bool>("foldsOnLeave");
-    QTest::newRow("sway") << WaylandTestSession::Compositor::sway << true << true;
-    QTest::newRow("KWin") << WaylandTestSession::Compositor::kwin << true << false;
-    QTest::newRow("mutter") << WaylandTestSession::Compositor::mutter << false << false;
+    // mutter offers no keyboard to a program without the desktop's consent: Brisklet tells
+    // the user to press the keys there (tst_waylandpaste_e2e).
+    QTest::addColumn<bool>("pastes");
+    QTest::newRow("sway") << WaylandTestSession::Compositor::sway << true << true << true;
+    QTest::newRow("KWin") << WaylandTestSession::Compositor::kwin << true << false << true;
+    QTest::newRow("mutter") << WaylandTestSession::Compositor::mutter << false << false << false;
 }
 
 void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack()
@@ -94,7 +98,8 @@ void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack()
     QFETCH(WaylandTestSession::Compositor, compositor);
     QFETCH(bool, hasPointer);
     QFETCH(bool, foldsOnLeave);
-    m_session = std::make_unique<WaylandTestSession>(compositor, QStringList{WAYLAND_INPUT_DRIVER});
+    QFETCH(bool, pastes);
+    m_session = std::make_unique<WaylandTestSession>(compositor, QStringList{WAYLAND_INPUT_DRIVER, BRISKLET_BINARY});
     auto done = qScopeGuard([this] { m_session.reset(); });
     QVERIFY2(m_session->isValid(), "the compositor did not start");
     m_driver = compositor == WaylandTestSession::Compositor::mutter
@@ -176,7 +181,26 @@ void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack()
     QVERIFY(drive("key Escape"));
     QVERIFY(waitForPanel(collapsedSize));
     QVERIFY(drive("type bc"));
-    QVERIFY2(QTest::qWaitFor([&] { return fieldText() == before + "bc"; }, 3000), typed.constData());
+    QByteArray expected = before + "bc";
+    QVERIFY2(QTest::qWaitFor([&] { return fieldText() == expected; }, 3000), typed.constData());
+
+    // Opened by the shortcut's command, Right, Right, Return pastes the third item into the
+    // field, which has the keys again afterwards. The pinned "two" leads the list now:
+    // the third item is "three".
+    if (pastes) {
+        QProcess &show = m_session->start(BRISKLET_BINARY, {"--show"}, env);
+        QVERIFY(show.waitForFinished(10000));
+        QVERIFY2(waitForPanel(expandedSize), errors.constData());
+        QVERIFY(drive("key Right"));
+        QVERIFY(drive("key Right"));
+        QVERIFY(drive("key Return"));
+        QVERIFY(waitForPanel(collapsedSize));
+        expected += "three";
+        QVERIFY2(QTest::qWaitFor([&] { return fieldText() == expected; }, 5000), typed.constData());
+        QVERIFY(drive("type e"));
+        expected += "e";
+        QVERIFY2(QTest::qWaitFor([&] { return fieldText() == expected; }, 3000), typed.constData());
+    }
 
     // Opened again, it folds when the pointer leaves for the native window, which has
     // the keys again.
@@ -188,7 +212,8 @@ void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack()
         QVERIFY(drive("move 960 600"));
         QVERIFY2(waitForPanel(collapsedSize), "the panel stays open after the pointer left");
         QVERIFY(drive("type d"));
-        QVERIFY2(QTest::qWaitFor([&] { return fieldText() == before + "bcd"; }, 3000), typed.constData());
+        expected += "d";
+        QVERIFY2(QTest::qWaitFor([&] { return fieldText() == expected; }, 3000), typed.constData());
     }
 
     errors += brisklet.readAllStandardError();
