@@ -6,6 +6,7 @@
 #include "platform/desktopnotifier.h"
 #include "platform/processtextrecognizer.h"
 #include "platform/qtscheduler.h"
+#include "platform/wayland/portalremotedesktop.h"
 #include "platform/wayland/waylandinput.h"
 #include "platform/wayland/waylandpasteboard.h"
 #include "platform/wayland/waylandsession.h"
@@ -50,6 +51,7 @@ QString keystrokePathName(wayland::KeystrokePath path)
     switch (path) {
     case wayland::KeystrokePath::virtualKeyboard: return QStringLiteral("zwp_virtual_keyboard_v1");
     case wayland::KeystrokePath::fakeInput: return QStringLiteral("org_kde_kwin_fake_input");
+    case wayland::KeystrokePath::remoteDesktop: return QStringLiteral("the RemoteDesktop portal");
     case wayland::KeystrokePath::none: break;
     }
     return QString();
@@ -59,8 +61,10 @@ QString keystrokePathName(wayland::KeystrokePath path)
 
 // In a Wayland session the keystroke goes through the compositor, which delivers it to
 // Wayland and X11 windows alike; XTEST reaches Xwayland's windows only, so it is what is
-// left when the compositor offers no way. The choice is logged once.
-void CoreServices::makeInput()
+// left when the compositor offers no way. Where the compositor keeps keystrokes to
+// remote-desktop sessions (GNOME), the RemoteDesktop portal makes one; its restore token
+// lives in the settings, so the user is asked once. The choice is logged once.
+void CoreServices::makeInput(QSettings &settings)
 {
     std::optional<QStringList> globals;
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
@@ -73,8 +77,20 @@ void CoreServices::makeInput()
     }
     m_notifier = std::make_unique<DesktopNotifier>(
         [](const QString &summary, const QString &) { qCInfo(lcInputPath).noquote() << summary; });
-    auto input =
-        std::make_unique<wayland::WaylandInputSynthesizer>(std::make_unique<x11::X11InputSynthesizer>(), *m_notifier);
+    std::unique_ptr<wayland::PortalRemoteDesktop> portal;
+    if (wayland::chooseKeystrokePath(*globals) == wayland::KeystrokePath::none) {
+        if (const uint version = wayland::PortalRemoteDesktop::version()) {
+            static const QString tokenKey = QStringLiteral("RemoteDesktop/restoreToken");
+            portal = std::make_unique<wayland::PortalRemoteDesktop>(version, settings.value(tokenKey).toString(),
+                                                                    [&settings](const QString &token) {
+                                                                        settings.setValue(tokenKey, token);
+                                                                        settings.sync();
+                                                                    });
+        }
+    }
+    const wayland::PortalRemoteDesktop *portalView = portal.get();
+    auto input = std::make_unique<wayland::WaylandInputSynthesizer>(std::make_unique<x11::X11InputSynthesizer>(),
+                                                                    *m_notifier, std::move(portal));
     const wayland::KeystrokePath path = input->path();
     const QString compositor = wayland::compositorName(*globals);
     if (path == wayland::KeystrokePath::none)
@@ -84,7 +100,7 @@ void CoreServices::makeInput()
     else
         qCInfo(lcInputPath).noquote()
             << QStringLiteral("paste keystrokes through %1 (%2)").arg(keystrokePathName(path), compositor);
-    m_permission = std::make_unique<wayland::WaylandInputPermission>(path, compositor);
+    m_permission = std::make_unique<wayland::WaylandInputPermission>(path, compositor, portalView);
     m_input = std::move(input);
 }
 
@@ -115,7 +131,7 @@ std::unique_ptr<CoreServices> CoreServices::create(QSettings &settings, QString 
     core->m_clock = std::make_unique<SystemClock>();
     core->m_pasteboard = makePasteboard(&core->m_watchingClipboard);
     core->m_workspace = std::make_unique<x11::X11Workspace>();
-    core->makeInput();
+    core->makeInput(settings);
     core->m_recognizer = std::make_unique<ProcessTextRecognizer>(*core->m_scheduler);
     if (beforeModel)
         beforeModel(*core->m_pasteboard);

@@ -53,7 +53,7 @@ public:
 
 private:
     CoreServices();
-    void makeInput();
+    void makeInput(QSettings &settings);
 
     std::unique_ptr<QtScheduler> m_scheduler;
     std::unique_ptr<SystemClock> m_clock;

@@ -4,6 +4,7 @@
 
 #include "platform/wayland/datacontrol.h"
 #include "platform/wayland/portalglobalshortcut.h"
+#include "platform/wayland/portalremotedesktop.h"
 #include "platform/wayland/waylandinput.h"
 #include "platform/wayland/waylandsession.h"
 #include "platform/x11/x11globalshortcut.h"
@@ -20,6 +21,7 @@ SessionFacts gatherSessionFacts()
     if (!facts.waylandDisplay.isEmpty()) {
         facts.globals = wayland::compositorGlobals(&facts.waylandProblem);
         facts.shortcutPortal = wayland::PortalGlobalShortcut::isAvailable();
+        facts.remoteDesktopPortal = wayland::PortalRemoteDesktop::version();
     }
     facts.xDisplay = qEnvironmentVariable("DISPLAY");
     if (!facts.xDisplay.isEmpty()) {
@@ -96,7 +98,8 @@ QString doctorReport(const SessionFacts &facts)
 
     // Paste.
     const wayland::KeystrokePath keystrokes =
-        waylandAnswered ? wayland::chooseKeystrokePath(*facts.globals) : wayland::KeystrokePath::none;
+        waylandAnswered ? wayland::chooseKeystrokePath(*facts.globals, facts.remoteDesktopPortal)
+                        : wayland::KeystrokePath::none;
     const bool kwin = compositor == QLatin1String("KWin");
     const bool wlroots = compositor.startsWith(QLatin1String("a wlroots"));
     if (wayland) {
@@ -108,6 +111,10 @@ QString doctorReport(const SessionFacts &facts)
         } else if (keystrokes == wayland::KeystrokePath::fakeInput) {
             lines << QStringLiteral("Paste: into every window, Wayland and X11, through KWin's fake input "
                                     "(org_kde_kwin_fake_input)");
+        } else if (keystrokes == wayland::KeystrokePath::remoteDesktop) {
+            lines << QStringLiteral("Paste: into every window, Wayland and X11, through the desktop's Remote Desktop "
+                                    "portal (asked once at the first paste; if you refuse, the item goes on the "
+                                    "clipboard and Brisklet says \"Copied — press Ctrl+V to paste\")");
         } else {
             lines << QStringLiteral("Paste: not into Wayland windows (the item goes on the clipboard and Brisklet "
                                     "says \"Copied — press Ctrl+V to paste\"); %1")
@@ -120,8 +127,8 @@ QString doctorReport(const SessionFacts &facts)
                                           "naming its full path, run kbuildsycoca5 and log in again.");
             else if (gnome)
                 missing << QStringLiteral("GNOME lets applications press keys only through its Remote Desktop portal, "
-                                          "which Brisklet does not use yet: press Ctrl+V yourself when Brisklet "
-                                          "says \"Copied\".");
+                                          "and this session has none: install xdg-desktop-portal-gnome, or press "
+                                          "Ctrl+V yourself when Brisklet says \"Copied\".");
             else
                 missing << QStringLiteral("This compositor offers no virtual keyboard (zwp_virtual_keyboard_v1) to "
                                           "applications: press Ctrl+V yourself when Brisklet says \"Copied\".");

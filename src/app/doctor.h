@@ -21,6 +21,7 @@ struct SessionFacts {
     bool xTest = false;                  // it offers XTEST (synthetic keystrokes)
     std::optional<bool> shortcutGrabbed; // a test key grab succeeded; nullopt: not tried
     bool shortcutPortal = false;         // the session bus has the GlobalShortcuts portal
+    uint remoteDesktopPortal = 0;        // its RemoteDesktop portal's version; 0: none
 };
 
 // The facts of the session Brisklet runs in (environment and displays).

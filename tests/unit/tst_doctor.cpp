@@ -76,6 +76,10 @@ void TestDoctor::report_data()
                                           "Remote Desktop portal",
                                           "Settings > Keyboard > View and Customize Shortcuts"}
                            << QStringList{"Wayland data control", "virtual keyboard"};
+    QTest::newRow("GNOME with the RemoteDesktop portal")
+        << SessionFacts{"wayland-0", QStringList{"wl_seat", "gtk_shell1"}, {}, ":0", true, true, true, false, 2}
+        << QStringList{"Paste: into every window, Wayland and X11, through the desktop's Remote Desktop portal"}
+        << QStringList{"Paste: not into Wayland windows", "install xdg-desktop-portal-gnome"};
     QTest::newRow("Wayland without Xwayland or data control")
         << SessionFacts{"wayland-0", QStringList{"wl_seat", "weston_desktop_shell"}, {}, {}, false, false, {}}
         << QStringList{"no Xwayland", "Clipboard: none", "enable Xwayland"} << QStringList{};

@@ -6,6 +6,7 @@
 #include "virtual-keyboard-unstable-v1-client.h"
 
 #include "platform/desktopnotifier.h"
+#include "portalremotedesktop.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -92,13 +93,13 @@ bool hasGlobal(const QStringList &globals, const char *name)
 
 } // namespace
 
-KeystrokePath chooseKeystrokePath(const QStringList &globals)
+KeystrokePath chooseKeystrokePath(const QStringList &globals, uint portalVersion)
 {
     if (hasGlobal(globals, "org_kde_kwin_fake_input"))
         return KeystrokePath::fakeInput;
     if (hasGlobal(globals, "zwp_virtual_keyboard_manager_v1"))
         return KeystrokePath::virtualKeyboard;
-    return KeystrokePath::none;
+    return portalVersion > 0 ? KeystrokePath::remoteDesktop : KeystrokePath::none;
 }
 
 std::optional<PasteKeys> pasteKeys(QKeyCombination chord)
@@ -146,9 +147,11 @@ QByteArray pasteKeymap(QKeyCombination chord)
            "};\n";
 }
 
-WaylandInputSynthesizer::WaylandInputSynthesizer(std::unique_ptr<InputSynthesizer> fallback, DesktopNotifier &notifier)
+WaylandInputSynthesizer::WaylandInputSynthesizer(std::unique_ptr<InputSynthesizer> fallback, DesktopNotifier &notifier,
+                                                 std::unique_ptr<PortalRemoteDesktop> portal)
     : m_fallback(std::move(fallback))
     , m_notifier(notifier)
+    , m_portal(std::move(portal))
 {
     connect();
 }
@@ -156,6 +159,12 @@ WaylandInputSynthesizer::WaylandInputSynthesizer(std::unique_ptr<InputSynthesize
 WaylandInputSynthesizer::~WaylandInputSynthesizer()
 {
     disconnect();
+}
+
+KeystrokePath WaylandInputSynthesizer::path() const
+{
+    // The portal needs no Wayland connection of ours.
+    return m_path == KeystrokePath::none && m_portal ? KeystrokePath::remoteDesktop : m_path;
 }
 
 bool WaylandInputSynthesizer::connect()
@@ -242,17 +251,26 @@ void WaylandInputSynthesizer::postPasteKeystroke(QKeyCombination chord)
         disconnect();
     if (!m_display)
         connect();
+    if ((m_path == KeystrokePath::none || !m_display) && m_portal) {
+        m_portal->paste(chord, [this, chord] { tellUserToPaste(chord); });
+        return;
+    }
     if (m_path == KeystrokePath::none || !m_display) {
-        if (m_fallback)
-            m_fallback->postPasteKeystroke(chord);
-        // The item is on the clipboard: the user finishes the paste.
-        m_notifier.inform(
-            QStringLiteral("Copied — press %1 to paste").arg(QKeySequence(chord).toString(QKeySequence::NativeText)),
-            QString());
+        tellUserToPaste(chord);
         return;
     }
     if (!send(chord, *keys))
         qCWarning(lcInput) << "the compositor did not take the paste keystroke";
+}
+
+void WaylandInputSynthesizer::tellUserToPaste(QKeyCombination chord)
+{
+    if (m_fallback)
+        m_fallback->postPasteKeystroke(chord);
+    // The item is on the clipboard: the user finishes the paste.
+    m_notifier.inform(
+        QStringLiteral("Copied — press %1 to paste").arg(QKeySequence(chord).toString(QKeySequence::NativeText)),
+        QString());
 }
 
 bool WaylandInputSynthesizer::send(QKeyCombination chord, const PasteKeys &keys)
@@ -302,14 +320,19 @@ bool WaylandInputSynthesizer::send(QKeyCombination chord, const PasteKeys &keys)
     return wl_display_roundtrip(m_display) >= 0;
 }
 
-WaylandInputPermission::WaylandInputPermission(KeystrokePath path, QString compositor)
+WaylandInputPermission::WaylandInputPermission(KeystrokePath path, QString compositor,
+                                               const PortalRemoteDesktop *portal)
     : m_path(path)
     , m_compositor(std::move(compositor))
+    , m_portal(portal)
 {
 }
 
 bool WaylandInputPermission::isGranted() const
 {
+    // The portal asks the user at the first paste; a refusal shows the card.
+    if (m_path == KeystrokePath::remoteDesktop)
+        return !(m_portal && m_portal->wasRefused());
     return m_path == KeystrokePath::virtualKeyboard || m_path == KeystrokePath::fakeInput;
 }
 

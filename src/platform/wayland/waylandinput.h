@@ -23,18 +23,24 @@ class DesktopNotifier;
 }
 
 namespace brisklet::wayland {
+class PortalRemoteDesktop;
+}
+
+namespace brisklet::wayland {
 
 // How a paste keystroke reaches the focused window of a Wayland session.
 enum class KeystrokePath {
     virtualKeyboard, // zwp_virtual_keyboard_manager_v1 (sway, Hyprland and other wlroots compositors)
     fakeInput,       // org_kde_kwin_fake_input (KWin, for programs its desktop file authorises)
+    remoteDesktop,   // the RemoteDesktop portal (GNOME: the user allows it once)
     none,
 };
 
 // The path among the compositor's globals: KWin's own first (it may offer the virtual
 // keyboard as well, for its input methods only), then the virtual keyboard; none
-// otherwise (mutter offers keystrokes only to a remote-desktop session).
-KeystrokePath chooseKeystrokePath(const QStringList &globals);
+// otherwise (mutter offers keystrokes only to a remote-desktop session): then the
+// RemoteDesktop portal when the session bus has one (`portalVersion` > 0).
+KeystrokePath chooseKeystrokePath(const QStringList &globals, uint portalVersion = 0);
 
 // The keys a chord is typed with, as evdev codes (a US keyboard's positions): the
 // modifiers in the order they go down, then the key. nullopt when the key has no place here.
@@ -52,27 +58,32 @@ QByteArray pasteKeymap(QKeyCombination chord);
 
 // Paste keystrokes through the compositor, on a Wayland connection of its own; the
 // keystroke is on its way to the focused window when postPasteKeystroke returns.
-// When the session offers no keystroke path, the paste still has its text on the
-// clipboard: the user is told to press the keys ("Copied — press Ctrl+V to paste",
-// through `notifier`), and `fallback` (XTEST into Xwayland, which reaches X11
-// windows) is posted to as well.
+// Where the compositor offers neither, `portal` (the RemoteDesktop portal) types it
+// when there is one. When the session offers no keystroke path, or the user refuses the
+// portal, the paste still has its text on the clipboard: the user is told to press the keys ("Copied — press Ctrl+V to
+// paste", through `notifier`), and `fallback` (XTEST into Xwayland, which reaches X11 windows) is posted to as well.
 class WaylandInputSynthesizer final : public InputSynthesizer {
 public:
-    WaylandInputSynthesizer(std::unique_ptr<InputSynthesizer> fallback, DesktopNotifier &notifier);
+    WaylandInputSynthesizer(std::unique_ptr<InputSynthesizer> fallback, DesktopNotifier &notifier,
+                            std::unique_ptr<PortalRemoteDesktop> portal = nullptr);
     ~WaylandInputSynthesizer() override;
     void postPasteKeystroke(QKeyCombination chord) override;
 
     // The path found at the last connection; `none` before the first paste when the
     // compositor could not be reached.
-    KeystrokePath path() const { return m_path; }
+    KeystrokePath path() const;
+    // The portal the keystroke goes through when the compositor has no path; may be null.
+    const PortalRemoteDesktop *portal() const { return m_portal.get(); }
 
 private:
     bool connect();
     void disconnect();
     bool send(QKeyCombination chord, const PasteKeys &keys);
+    void tellUserToPaste(QKeyCombination chord);
 
     std::unique_ptr<InputSynthesizer> m_fallback;
     DesktopNotifier &m_notifier;
+    std::unique_ptr<PortalRemoteDesktop> m_portal;
     KeystrokePath m_path = KeystrokePath::none;
     wl_display *m_display = nullptr;
     wl_proxy *m_registry = nullptr;
@@ -88,7 +99,8 @@ private:
 // what is missing and how to allow it.
 class WaylandInputPermission final : public InputPermission {
 public:
-    explicit WaylandInputPermission(KeystrokePath path, QString compositor);
+    // `portal`, when the path is the portal, tells whether the user refused it.
+    WaylandInputPermission(KeystrokePath path, QString compositor, const PortalRemoteDesktop *portal = nullptr);
     bool isGranted() const override;
     void openSettings() override;
     QStringList guidance() const override;
@@ -96,6 +108,7 @@ public:
 private:
     KeystrokePath m_path;
     QString m_compositor;
+    const PortalRemoteDesktop *m_portal;
 };
 
 } // namespace brisklet::wayland
