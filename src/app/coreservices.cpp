@@ -15,6 +15,7 @@
 #include "platform/x11/x11workspace.h"
 #include "store/clipboardstore.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSettings>
 
@@ -80,11 +81,21 @@ void CoreServices::makeInput(QSettings &settings)
     std::unique_ptr<wayland::PortalRemoteDesktop> portal;
     if (wayland::chooseKeystrokePath(*globals) == wayland::KeystrokePath::none) {
         if (const uint version = wayland::PortalRemoteDesktop::version()) {
+            // The restore token lets a program type into the desktop without asking again:
+            // the file that keeps it is readable by the user alone (the settings file is
+            // written through a save file, which keeps the mode).
             static const QString tokenKey = QStringLiteral("RemoteDesktop/restoreToken");
-            portal = std::make_unique<wayland::PortalRemoteDesktop>(version, settings.value(tokenKey).toString(),
-                                                                    [&settings](const QString &token) {
+            const auto keepPrivate = [&settings] {
+                QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            };
+            const QString restoreToken = settings.value(tokenKey).toString();
+            if (!restoreToken.isEmpty())
+                keepPrivate();
+            portal = std::make_unique<wayland::PortalRemoteDesktop>(version, restoreToken,
+                                                                    [&settings, keepPrivate](const QString &token) {
                                                                         settings.setValue(tokenKey, token);
                                                                         settings.sync();
+                                                                        keepPrivate();
                                                                     });
         }
     }
