@@ -1,13 +1,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: The Brisklet developers
 # Sourced by the scripts. brisklet_configure BUILD_DIR [CMAKE_ARGS...] configures a Ninja
-# build of the checkout in BUILD_DIR, compiling through ccache when it is installed.
+# build of the checkout in BUILD_DIR, compiling through ccache when it is installed. ccache
+# caches files built with the precompiled header only when told to be sloppy about it.
 brisklet_configure() {
   local build="$1"
   shift
   local launcher=()
   if command -v ccache >/dev/null 2>&1; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache")
   fi
   cmake -S . -B "$build" -G Ninja "${launcher[@]}" "$@" >/dev/null
 }

@@ -11,7 +11,7 @@
 #include <QDBusConnectionInterface>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 #include <numeric>

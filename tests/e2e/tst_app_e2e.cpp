@@ -12,7 +12,7 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet::test;
 

@@ -9,7 +9,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QImageReader>
-#include <QtTest>
+#include <QTest>
 
 #include <sys/stat.h>
 

@@ -7,7 +7,7 @@
 #include "waylandtestsession.h"
 #include "xsession.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet::test;
 

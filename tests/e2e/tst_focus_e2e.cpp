@@ -8,7 +8,7 @@
 #include "xsession.h"
 
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>

@@ -13,7 +13,7 @@
 
 #include <QGuiApplication>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 using namespace brisklet::test;

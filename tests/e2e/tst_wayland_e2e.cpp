@@ -12,7 +12,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 using namespace brisklet::test;

@@ -11,7 +11,7 @@
 
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 #include <unistd.h>
 

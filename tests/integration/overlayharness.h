@@ -6,7 +6,7 @@
 #include "modelharness.h"
 #include "overlay/notchoverlaycontroller.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace brisklet::test {
 

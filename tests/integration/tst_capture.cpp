@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 #include <sys/mount.h>
 #include <unistd.h>

@@ -8,7 +8,7 @@
 #include "ui/clipboardstrip.h"
 #include "ui/hoverpreview.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 using namespace brisklet::test;

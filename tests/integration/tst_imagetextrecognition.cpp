@@ -3,7 +3,7 @@
 // The recognition task's status transitions, with a recogniser finished by hand.
 #include "modelharness.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 using namespace brisklet::test;

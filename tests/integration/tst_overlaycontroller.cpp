@@ -4,7 +4,7 @@
 // moved by hand.
 #include "overlayharness.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 using namespace brisklet::test;

@@ -10,7 +10,7 @@
 #include "ui/panelkeyboard.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 using namespace brisklet::test;

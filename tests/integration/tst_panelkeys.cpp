@@ -17,7 +17,7 @@
 
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 using namespace brisklet::test;

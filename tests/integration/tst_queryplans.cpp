@@ -8,7 +8,7 @@
 
 #include "store/storesql.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 using namespace brisklet::test;

@@ -7,10 +7,11 @@
 #include "platform/appcastupdater.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 using namespace brisklet;
 using namespace brisklet::test;

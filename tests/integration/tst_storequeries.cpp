@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "storetestsupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <thread>
 

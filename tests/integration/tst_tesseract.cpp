@@ -10,7 +10,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 using namespace brisklet::test;

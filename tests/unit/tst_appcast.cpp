@@ -4,7 +4,7 @@
 // hostile.
 #include "platform/appcast.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 

@@ -3,7 +3,7 @@
 #include "model/contentclassification.h"
 
 #include <QCryptographicHash>
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 

@@ -3,7 +3,7 @@
 // What `brisklet --doctor` tells about each kind of session.
 #include "app/doctor.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 

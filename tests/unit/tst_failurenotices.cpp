@@ -5,7 +5,7 @@
 // most every ten minutes while it lasts, and once when it is over.
 #include "app/failurenotices.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 

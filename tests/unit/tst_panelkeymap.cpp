@@ -4,7 +4,7 @@
 #include "ui/panelkeymap.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 

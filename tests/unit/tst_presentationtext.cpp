@@ -4,7 +4,7 @@
 #include "model/presentationtext.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 using namespace brisklet::presentation;

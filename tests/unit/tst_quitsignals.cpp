@@ -5,7 +5,7 @@
 // deadline when its main thread is busy (a large copy being stored).
 #include "platform/quitsignals.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 #include <sys/wait.h>

@@ -7,8 +7,9 @@
 #include "../fakes/fakeglobalshortcut.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 using namespace brisklet::test;

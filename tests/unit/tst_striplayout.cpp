@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "ui/striplayout.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 using namespace brisklet::strip;

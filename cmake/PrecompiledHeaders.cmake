@@ -1,0 +1,51 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Brisklet developers
+# Most of a clean build's time went to parsing the same Qt headers again in every file.
+# One target precompiles them (cmake/precompiled.h) and every C++ target below the root
+# reuses that header; brisklet_use_precompiled_headers() is called once, after all
+# targets exist. The header's target links only Qt Core, so it defines only the macros
+# every one of our targets defines; the other modules' headers are found through their
+# include directories alone.
+option(BRISKLET_PRECOMPILED_HEADERS "Precompile the common Qt headers once for all targets" ON)
+
+function(brisklet_collect_targets dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    brisklet_collect_targets("${sub}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(brisklet_use_precompiled_headers)
+  if(NOT BRISKLET_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui)
+  set(stub "${CMAKE_BINARY_DIR}/brisklet_precompiled.cpp")
+  file(CONFIGURE OUTPUT "${stub}" CONTENT "// the precompiled headers' own object\n")
+  add_library(brisklet_precompiled OBJECT "${stub}")
+  set_target_properties(brisklet_precompiled PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
+  target_link_libraries(brisklet_precompiled PRIVATE Qt6::Core)
+  target_include_directories(brisklet_precompiled SYSTEM PRIVATE
+    $<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_precompile_headers(brisklet_precompiled PRIVATE "${PROJECT_SOURCE_DIR}/cmake/precompiled.h")
+
+  brisklet_collect_targets("${PROJECT_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(target STREQUAL brisklet_precompiled OR NOT type MATCHES "^(STATIC_LIBRARY|MODULE_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    # The header is C++: C files (wayland-scanner's tables) compile without it.
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "\\.c$")
+        set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+    target_precompile_headers(${target} REUSE_FROM brisklet_precompiled)
+  endforeach()
+endfunction()
