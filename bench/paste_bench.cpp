@@ -12,7 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "xsession.h"
 
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet::test;
 

@@ -7,7 +7,7 @@
 // the keys.
 #include "waylandtestsession.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet::test;
 

@@ -13,7 +13,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 using namespace brisklet::wayland;

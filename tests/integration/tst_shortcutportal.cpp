@@ -7,7 +7,7 @@
 #include "platform/wayland/portalglobalshortcut.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet::wayland;
 

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "platform/leavetrackingpointermonitor.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace brisklet;
 

@@ -6,7 +6,7 @@
 #include "platform/wayland/portalglobalshortcut.h"
 #include "platform/wayland/waylandinput.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <xkbcommon/xkbcommon.h>
 
