@@ -121,8 +121,8 @@ void TestClipboardRow::seed(const QList<Entry> &entries)
     qint64 time = 1'700'000'000'000;
     for (qsizetype i = entries.size() - 1; i >= 0; --i) { // the first entry is the newest
         const Entry &entry = entries[i];
-        NewClipboardItem item = entry.type == ClipboardItemType::image ? imageItem(entry.id, entry.id, time)
-                                                                       : textItem(entry.id, entry.text, time);
+        ClipboardItem item = entry.type == ClipboardItemType::image ? imageItem(entry.id, entry.id, time)
+                                                                    : textItem(entry.id, entry.text, time);
         item.type = entry.type;
         item.width = entry.size.isValid() ? std::optional(entry.size.width()) : std::nullopt;
         item.height = entry.size.isValid() ? std::optional(entry.size.height()) : std::nullopt;

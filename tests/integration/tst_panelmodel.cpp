@@ -23,7 +23,7 @@ QStringList seed(Harness &h, const QList<std::pair<ClipboardItemType, QString>> 
     QStringList ids;
     qint64 created = 1700000000 - 10 * items.size();
     for (const auto &[type, text] : items) {
-        NewClipboardItem item = textItem(QString("i%1").arg(ids.size()), text, created += 10);
+        ClipboardItem item = textItem(QString("i%1").arg(ids.size()), text, created += 10);
         item.type = type;
         item.contentHash = item.id;
         if (type == ClipboardItemType::image) {
@@ -715,7 +715,7 @@ void TestPanelModel::singlePaste()
     QFETCH(QVariant, text);
     QFETCH(QString, writtenText);
     Harness h;
-    NewClipboardItem item = textItem("only", "x", 1700000000);
+    ClipboardItem item = textItem("only", "x", 1700000000);
     item.type = ClipboardItemType(type);
     item.textContent = text.isValid() ? std::optional(text.toString()) : std::nullopt;
     h.fixture.store().insertItem(item).value();
