@@ -232,7 +232,8 @@ void TestPanelModel::deletingMovesTheSelectionToTheNeighbour()
     model.deleteItem(list[deleted]);
     QCOMPARE(model.items().size(), 2);
     QCOMPARE(model.selectedItemID(), idOf(selectedAfter));
-    QVERIFY(std::none_of(h.items().begin(), h.items().end(),
+    const QList<ClipboardItem> stored = h.items();
+    QVERIFY(std::none_of(stored.begin(), stored.end(),
                          [&](const ClipboardItem &item) { return item.id == list[deleted]; }));
 }
 
