@@ -299,9 +299,9 @@ std::unique_ptr<ClipboardStore> openScratch(int rows, const Variant &variant)
     return ClipboardStore::open(QUrl::fromLocalFile(scratch + QStringLiteral("/brisklet.sqlite"))).value();
 }
 
-NewClipboardItem newText(const QString &text, qint64 createdAt)
+ClipboardItem newText(const QString &text, qint64 createdAt)
 {
-    NewClipboardItem item;
+    ClipboardItem item;
     item.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     item.createdAt = createdAt;
     item.textContent = text;
@@ -316,12 +316,12 @@ void insertBenchmark(benchmark::State &state, int rows, Variant variant, int tex
     TextGenerator generator(11);
     QString text = generator.words(std::max(3, textBytes / 6));
     text.truncate(textBytes);
-    const NewClipboardItem existing = newText(text, 2000000000);
+    const ClipboardItem existing = newText(text, 2000000000);
     store->insertItem(existing).value();
     qint64 now = 2000000001;
     std::vector<double> durations;
     for (auto _ : state) {
-        NewClipboardItem item = newText(text, ++now);
+        ClipboardItem item = newText(text, ++now);
         if (duplicate)
             item.contentHash = existing.contentHash;
         const auto started = std::chrono::steady_clock::now();

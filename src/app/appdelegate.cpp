@@ -146,10 +146,10 @@ bool AppDelegate::openHistory()
                              tr("The problem that kept copies out of your history is over."));
         }
     });
-    applyDesktopEntryVisibility(m_core->model().showDockIcon());
+    applyDesktopEntryVisibility(m_core->model().settings()->showDockIcon());
     // Application menus watch their directories and follow the rewritten entry at once.
-    connect(&m_core->model(), &ClipboardPanelModel::showDockIconChanged, this,
-            [this] { applyDesktopEntryVisibility(m_core->model().showDockIcon()); });
+    connect(m_core->model().settings(), &PanelSettings::showDockIconChanged, this,
+            [this] { applyDesktopEntryVisibility(m_core->model().settings()->showDockIcon()); });
     StartAtLogin().applyFirstLaunchDefault(m_settings);
     m_updates->followAutomaticCheckSetting(m_core->model());
     if (m_core->store().isReadOnly()) {

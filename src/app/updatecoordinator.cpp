@@ -59,9 +59,9 @@ void UpdateCoordinator::followAutomaticCheckSetting(ClipboardPanelModel &model)
     disconnect(m_settingSubscription);
     const auto push = [this, model = &model] {
         if (m_updater)
-            m_updater->setAutomaticallyChecksForUpdates(model->automaticallyChecksForUpdates());
+            m_updater->setAutomaticallyChecksForUpdates(model->settings()->automaticallyChecksForUpdates());
     };
-    m_settingSubscription = connect(&model, &ClipboardPanelModel::automaticallyChecksForUpdatesChanged, this, push);
+    m_settingSubscription = connect(model.settings(), &PanelSettings::automaticallyChecksForUpdatesChanged, this, push);
     push(); // the current value first: the user's setting wins over anything remembered
 }
 

@@ -292,7 +292,7 @@ void ClipboardCapture::storeWaiting()
             });
             return;
         }
-        const NewClipboardItem item = std::move(*next.item);
+        const ClipboardItem item = std::move(*next.item);
         const Waiting stored = std::move(next);
         m_waiting.pop_front();
         removePendingRecord(stored);
@@ -332,7 +332,7 @@ void ClipboardCapture::fail(const QString &reason)
     emit storeFailed(reason);
 }
 
-void ClipboardCapture::discardFiles(const NewClipboardItem &item)
+void ClipboardCapture::discardFiles(const ClipboardItem &item)
 {
     // The files this capture wrote have no row: remove the image, then (if that worked)
     // the thumbnail; and a long text's file.
@@ -381,7 +381,7 @@ std::optional<ClipboardCapture::Snapshot> ClipboardCapture::readSnapshot()
     // What is read here is all the capture needs: the back end need not keep its copy.
     const auto release = qScopeGuard([this] { m_pasteboard.releaseContent(); });
 
-    NewClipboardItem item;
+    ClipboardItem item;
     item.id = newItemID();
     item.sourceApp = sourceApplication();
     item.createdAt = wholeSecondsSince1970(m_clock.now());
@@ -409,18 +409,16 @@ std::optional<ClipboardCapture::Snapshot> ClipboardCapture::readSnapshot()
         return Snapshot{.content = std::move(content)};
     }
     QString failure;
-    std::optional<NewClipboardItem> text =
-        makeTextItem(std::move(*string), std::move(item), lastHashComponent(QString()), m_store,
-                     m_settings.maximumItemBytes(), &failure);
+    std::optional<ClipboardItem> text = makeTextItem(std::move(*string), std::move(item), lastHashComponent(QString()),
+                                                     m_store, m_settings.maximumItemBytes(), &failure);
     if (!failure.isEmpty())
         fail(failure);
     return Snapshot{.item = std::move(text)};
 }
 
-std::optional<NewClipboardItem> ClipboardCapture::makeTextItem(QString text, NewClipboardItem item,
-                                                               const QString &hashComponent,
-                                                               const ClipboardStore &store, qint64 maximumBytes,
-                                                               QString *failure)
+std::optional<ClipboardItem> ClipboardCapture::makeTextItem(QString text, ClipboardItem item,
+                                                            const QString &hashComponent, const ClipboardStore &store,
+                                                            qint64 maximumBytes, QString *failure)
 {
     // NUL characters are dropped: SQLite's text matching (LIKE, the trigram index)
     // stops at the first one, so the words after it could never be found.
@@ -468,7 +466,7 @@ std::optional<NewClipboardItem> ClipboardCapture::makeTextItem(QString text, New
 
 ClipboardCapture::Prepared ClipboardCapture::makeFileItem(QList<QUrl> urls, qsizetype count,
                                                           const std::optional<PreparedImage> &readyPreview,
-                                                          NewClipboardItem item, const ClipboardStore &store,
+                                                          ClipboardItem item, const ClipboardStore &store,
                                                           const std::optional<QString> &freshHash)
 {
     Prepared prepared;
@@ -528,7 +526,7 @@ ClipboardCapture::Prepared ClipboardCapture::makeFileItem(QList<QUrl> urls, qsiz
 }
 
 ClipboardCapture::Prepared ClipboardCapture::makeImageItem(const QImage &image, const QByteArray &png,
-                                                           NewClipboardItem item, const ClipboardStore &store,
+                                                           ClipboardItem item, const ClipboardStore &store,
                                                            const std::optional<QString> &freshHash)
 {
     Prepared prepared;

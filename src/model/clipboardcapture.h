@@ -90,14 +90,14 @@ signals:
 private:
     void schedulePoll();
     struct Prepared {
-        std::optional<NewClipboardItem> item;
+        std::optional<ClipboardItem> item;
         QString failure;
     };
     // What the clipboard holds now: an item ready to insert, or the work that prepares
     // it on a worker (a long text, an image, a file list). Nullopt when there is nothing
     // to keep (nothing readable, blank text, a secret).
     struct Snapshot {
-        std::optional<NewClipboardItem> item{};
+        std::optional<ClipboardItem> item{};
         std::shared_ptr<CopiedContent> content{};
     };
     // How a copy's content is prepared: the settings it depends on, read on the main thread.
@@ -114,18 +114,18 @@ private:
     // long one written to its file. Touches only its arguments and the store's file
     // writing, so it runs on any thread.
     // `failure` receives why a text that should be kept could not be.
-    static std::optional<NewClipboardItem> makeTextItem(QString text, NewClipboardItem item,
-                                                        const QString &hashComponent, const ClipboardStore &store,
-                                                        qint64 maximumBytes, QString *failure);
+    static std::optional<ClipboardItem> makeTextItem(QString text, ClipboardItem item, const QString &hashComponent,
+                                                     const ClipboardStore &store, qint64 maximumBytes,
+                                                     QString *failure);
     // Logs why a copy could not be kept and emits storeFailed.
     void fail(const QString &reason);
     // Build a file list's and an image's item, writing the image files; like
     // makeTextItem they run on any thread. `freshHash` is the hash component that
     // replaces the deduplicated value when de-duplication is off.
     static Prepared makeFileItem(QList<QUrl> urls, qsizetype count, const std::optional<PreparedImage> &preview,
-                                 NewClipboardItem item, const ClipboardStore &store,
+                                 ClipboardItem item, const ClipboardStore &store,
                                  const std::optional<QString> &freshHash);
-    static Prepared makeImageItem(const QImage &image, const QByteArray &png, NewClipboardItem item,
+    static Prepared makeImageItem(const QImage &image, const QByteArray &png, ClipboardItem item,
                                   const ClipboardStore &store, const std::optional<QString> &freshHash);
     // The value de-duplication hashes; a fresh id when de-duplication is off, so
     // every copy is its own item.
@@ -146,7 +146,7 @@ private:
     // copy, or left to the next start by a quit.
     enum class PrepareState { queued, begun, superseded, abandoned };
     struct Waiting {
-        std::optional<NewClipboardItem> item;
+        std::optional<ClipboardItem> item;
         // A long text's item, until its worker is done.
         std::shared_future<Prepared> preparing{};
         std::shared_ptr<std::atomic<PrepareState>> state{};
@@ -168,7 +168,7 @@ private:
     void removePendingRecord(const Waiting &waiting);
     void keepAlive(const Waiting &stored, const ClipboardItem &item);
     void storeWaiting();
-    void discardFiles(const NewClipboardItem &item);
+    void discardFiles(const ClipboardItem &item);
     std::deque<Waiting> m_waiting; // in the order they were copied
     ScheduledTask m_retryTask;
     QThreadPool m_workers; // long texts, images and file lists, one at a time

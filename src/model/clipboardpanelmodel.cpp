@@ -27,6 +27,10 @@ ClipboardPanelModel::ClipboardPanelModel(const PanelModelServices &services, QOb
     , m_recognition(services.store, services.imageTextRecognizer, services.scheduler, services.clock)
     , m_permission(services.inputPermission, services.workspace, services.scheduler)
 {
+    connect(&m_settings, &PanelSettings::autoCleanupIntervalChanged, this, [this] {
+        scheduleAutoCleanup(); // now, and from now on
+        refreshItems(m_selectedItemID);
+    });
     connect(&m_permission, &InputPermissionTracker::grantedChanged, this,
             &ClipboardPanelModel::accessibilityAccessGrantedChanged);
     // Every poll also asks again whether synthetic input is allowed.
@@ -164,47 +168,6 @@ void ClipboardPanelModel::setDidClearHistoryToEmpty(bool value)
 void ClipboardPanelModel::setItems(QList<ClipboardItem> items)
 {
     assign(this, m_items, items, &ClipboardPanelModel::itemsChanged);
-}
-
-// --- settings ---------------------------------------------------------------------------
-
-void ClipboardPanelModel::setDeduplicateEntries(bool on)
-{
-    if (m_settings.setDeduplicateEntries(on))
-        emit deduplicateEntriesChanged();
-}
-
-void ClipboardPanelModel::setAutoCleanupInterval(AutoCleanupInterval interval)
-{
-    if (!m_settings.setAutoCleanupInterval(interval))
-        return;
-    emit autoCleanupIntervalChanged();
-    scheduleAutoCleanup(); // now, and from now on
-    refreshItems(m_selectedItemID);
-}
-
-void ClipboardPanelModel::setAutoCleanupIntervalRaw(const QString &raw)
-{
-    if (const auto interval = autoCleanupIntervalFromRaw(raw))
-        setAutoCleanupInterval(*interval);
-}
-
-void ClipboardPanelModel::setAutomaticallyChecksForUpdates(bool on)
-{
-    if (m_settings.setAutomaticallyChecksForUpdates(on))
-        emit automaticallyChecksForUpdatesChanged();
-}
-
-void ClipboardPanelModel::setUsesTwoRowClipboardLayout(bool on)
-{
-    if (m_settings.setUsesTwoRowClipboardLayout(on))
-        emit usesTwoRowClipboardLayoutChanged();
-}
-
-void ClipboardPanelModel::setShowDockIcon(bool on)
-{
-    if (m_settings.setShowDockIcon(on))
-        emit showDockIconChanged();
 }
 
 // --- list and selection ----------------------------------------------------------------
@@ -428,7 +391,7 @@ void ClipboardPanelModel::scheduleAutoCleanup()
     // else happens and no list refresh (every keystroke of a search) writes. Without
     // an age limit nothing is scheduled: nothing wakes Brisklet for it.
     m_autoCleanup.cancel();
-    if (m_settings.autoCleanupInterval() == AutoCleanupInterval::never)
+    if (m_settings.cleanupInterval() == AutoCleanupInterval::never)
         return;
     runAutoCleanup(m_clock.now());
     m_autoCleanup = m_scheduler.after(autoCleanupPeriod, [this] {
@@ -439,7 +402,7 @@ void ClipboardPanelModel::scheduleAutoCleanup()
 
 void ClipboardPanelModel::runAutoCleanup(const QDateTime &now)
 {
-    const auto cutoff = autoCleanupCutoff(m_settings.autoCleanupInterval(), now);
+    const auto cutoff = autoCleanupCutoff(m_settings.cleanupInterval(), now);
     if (!cutoff || m_store.isReadOnly())
         return;
     if (auto deleted = m_store.deleteUnpinnedItems(wholeSecondsSince1970(*cutoff)); !deleted)

@@ -65,15 +65,8 @@ class ClipboardPanelModel final : public QObject {
     Q_PROPERTY(bool accessibilityAccessGranted READ accessibilityAccessGranted NOTIFY accessibilityAccessGrantedChanged)
     // What the access card says is missing and where to allow it, for this desktop.
     Q_PROPERTY(QStringList accessGuidance READ accessGuidance NOTIFY accessibilityAccessGrantedChanged)
-    Q_PROPERTY(
-        bool deduplicateEntries READ deduplicateEntries WRITE setDeduplicateEntries NOTIFY deduplicateEntriesChanged)
-    Q_PROPERTY(QString autoCleanupInterval READ autoCleanupIntervalRaw WRITE setAutoCleanupIntervalRaw NOTIFY
-                   autoCleanupIntervalChanged)
-    Q_PROPERTY(bool automaticallyChecksForUpdates READ automaticallyChecksForUpdates WRITE
-                   setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)
-    Q_PROPERTY(bool usesTwoRowClipboardLayout READ usesTwoRowClipboardLayout WRITE setUsesTwoRowClipboardLayout NOTIFY
-                   usesTwoRowClipboardLayoutChanged)
-    Q_PROPERTY(bool showDockIcon READ showDockIcon WRITE setShowDockIcon NOTIFY showDockIconChanged)
+    // The stored settings, which the settings page and the row toggle change.
+    Q_PROPERTY(brisklet::PanelSettings *settings READ settings CONSTANT)
     // The pin button's state: whether the selected item is pinned.
     Q_PROPERTY(bool selectedItemIsPinned READ selectedItemIsPinned NOTIFY selectedItemStateChanged)
 
@@ -118,16 +111,8 @@ public:
     bool accessibilityAccessGranted() const { return m_permission.isGranted(); }
     QStringList accessGuidance() const { return m_permission.guidance(); }
 
-    bool deduplicateEntries() const { return m_settings.deduplicateEntries(); }
-    void setDeduplicateEntries(bool on);
-    AutoCleanupInterval autoCleanupInterval() const { return m_settings.autoCleanupInterval(); }
-    void setAutoCleanupInterval(AutoCleanupInterval interval);
-    bool automaticallyChecksForUpdates() const { return m_settings.automaticallyChecksForUpdates(); }
-    void setAutomaticallyChecksForUpdates(bool on);
-    bool usesTwoRowClipboardLayout() const { return m_settings.usesTwoRowClipboardLayout(); }
-    void setUsesTwoRowClipboardLayout(bool on);
-    bool showDockIcon() const { return m_settings.showDockIcon(); }
-    void setShowDockIcon(bool on);
+    PanelSettings *settings() { return &m_settings; }
+    const PanelSettings &settings() const { return m_settings; }
 
     // --- operations ----------------------------------------------------------------
     // Reloads the list (the search result, or the latest items) and keeps or moves
@@ -216,11 +201,6 @@ signals:
     void multiSelectedItemIDsChanged();
     void didClearHistoryToEmptyChanged();
     void accessibilityAccessGrantedChanged();
-    void deduplicateEntriesChanged();
-    void autoCleanupIntervalChanged();
-    void automaticallyChecksForUpdatesChanged();
-    void usesTwoRowClipboardLayoutChanged();
-    void showDockIconChanged();
     void selectedItemStateChanged();
     // A capture stored (or found again) this item.
     void itemCaptured(const brisklet::ClipboardItem &item);
@@ -233,8 +213,6 @@ private:
     QStringList multiSelectedItemIDList() const;
     QString activeFilterRaw() const { return rawValue(m_activeFilter); }
     void setActiveFilterRaw(const QString &raw);
-    QString autoCleanupIntervalRaw() const { return rawValue(m_settings.autoCleanupInterval()); }
-    void setAutoCleanupIntervalRaw(const QString &raw);
 
     void setItems(QList<ClipboardItem> items);
     void applyList(Result<QList<ClipboardItem>> result);

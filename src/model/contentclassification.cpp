@@ -71,12 +71,12 @@ ClipboardItemType classifyText(const QString &text)
     return ClipboardItemType::text;
 }
 
-QString makeContentHash(const NewClipboardItem &item, const QString &lastComponent)
+QString makeContentHash(const ClipboardItem &item, const QString &lastComponent)
 {
     return makeContentHash(item, lastComponent, item.textContent ? QStringView(*item.textContent) : QStringView());
 }
 
-QString makeContentHash(const NewClipboardItem &item, const QString &lastComponent, QStringView text)
+QString makeContentHash(const ClipboardItem &item, const QString &lastComponent, QStringView text)
 {
     QStringList urls;
     for (const QUrl &url : item.fileURLs)

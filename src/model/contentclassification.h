@@ -15,9 +15,9 @@ ClipboardItemType classifyText(const QString &text);
 // The content digest that de-duplicates captures: SHA-256 hex of the item's type,
 // normalised text, width, height, size, sorted standardised file URLs and
 // `lastComponent`, joined with "::".
-QString makeContentHash(const NewClipboardItem &item, const QString &lastComponent);
+QString makeContentHash(const ClipboardItem &item, const QString &lastComponent);
 // The same digest with `text` in place of the item's textContent (a long text, whose
 // row holds only its start). Streams the text: a long one is never copied.
-QString makeContentHash(const NewClipboardItem &item, const QString &lastComponent, QStringView text);
+QString makeContentHash(const ClipboardItem &item, const QString &lastComponent, QStringView text);
 
 } // namespace brisklet

@@ -33,30 +33,11 @@ const QStringList shippedIgnoredApplications{
 
 const QList<SettingDeclaration> &settingDeclarations()
 {
-    using namespace settingskeys;
-    static const QList<SettingDeclaration> table{
-        {deduplicateEntries, "bool", "true", "", "settings page"},
-        {autoCleanupInterval, "choice", "never", "one_hour, one_day, one_week, one_month, never", "settings page"},
-        {showDockIcon, "bool", "true", "", "settings page (Show in application menu)"},
-        {automaticallyChecksForUpdates, "bool", "false", "", "settings page"},
-        {usesTwoRowClipboardLayout, "bool", "false", "", "the row toggle of the panel"},
-        {maximumItemSizeMB, "megabytes", "64", "1 to 1048576", "configuration file"},
-        {keepClipboardAlive, "bool", "true", "", "configuration file"},
-        {ignoredApplications, "list", "the password managers' programs", "", "configuration file"},
-    };
+#define BRISKLET_SETTING_DECLARATION(kind, name, key, fallback, bounds, where)                                         \
+    {#name, key, #kind, fallback, bounds, where},
+    static const QList<SettingDeclaration> table{BRISKLET_SETTINGS(BRISKLET_SETTING_DECLARATION)};
+#undef BRISKLET_SETTING_DECLARATION
     return table;
-}
-
-bool declaredBool(const char *key)
-{
-    for (const SettingDeclaration &setting : settingDeclarations()) {
-        if (qstrcmp(setting.key, key) == 0) {
-            Q_ASSERT(qstrcmp(setting.type, "bool") == 0);
-            return qstrcmp(setting.fallback, "true") == 0;
-        }
-    }
-    Q_ASSERT_X(false, "declaredBool", key);
-    return false;
 }
 
 QString settingsMarkdown()
@@ -103,9 +84,27 @@ std::optional<QDateTime> autoCleanupCutoff(AutoCleanupInterval interval, const Q
     Q_UNREACHABLE();
 }
 
-bool loadBool(const QSettings &settings, const char *key, bool fallback)
+namespace {
+
+const SettingDeclaration &declaration(const char *name)
 {
-    const QVariant value = settings.value(QLatin1String(key));
+    for (const SettingDeclaration &setting : settingDeclarations()) {
+        if (qstrcmp(setting.name, name) == 0)
+            return setting;
+    }
+    Q_UNREACHABLE();
+}
+
+QStringList words(const char *list)
+{
+    return QString::fromLatin1(list)
+        .split(QLatin1Char(','), Qt::SkipEmptyParts)
+        .replaceInStrings(QStringLiteral(" "), QString());
+}
+
+bool load_bool(const QSettings &settings, const SettingDeclaration &setting)
+{
+    const QVariant value = settings.value(QLatin1String(setting.key));
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
     // Text-based settings files keep a Bool as the word true or false.
@@ -115,34 +114,37 @@ bool loadBool(const QSettings &settings, const char *key, bool fallback)
         if (value.toString() == QLatin1String("false"))
             return false;
     }
-    return fallback;
+    return qstrcmp(setting.fallback, "true") == 0;
 }
 
-AutoCleanupInterval loadAutoCleanupInterval(const QSettings &settings)
+QString load_choice(const QSettings &settings, const SettingDeclaration &setting)
 {
-    const QVariant value = settings.value(QLatin1String(settingskeys::autoCleanupInterval));
-    if (value.typeId() != QMetaType::QString)
-        return AutoCleanupInterval::never;
-    return autoCleanupIntervalFromRaw(value.toString()).value_or(AutoCleanupInterval::never);
+    const QVariant value = settings.value(QLatin1String(setting.key));
+    // Exact words only: "One_Day" is not one_day.
+    if (value.typeId() == QMetaType::QString && words(setting.bounds).contains(value.toString()))
+        return value.toString();
+    return QLatin1String(setting.fallback);
 }
 
-qint64 loadMaximumItemBytes(const QSettings &settings)
+qint64 load_megabytes(const QSettings &settings, const SettingDeclaration &setting)
 {
-    constexpr qint64 megabyte = 1024 * 1024;
-    constexpr qint64 fallback = 64;
-    const QVariant value = settings.value(QLatin1String(settingskeys::maximumItemSizeMB));
+    const QStringList bounds = QString::fromLatin1(setting.bounds).split(QStringLiteral(" to "));
+    Q_ASSERT(bounds.size() == 2);
+    const qint64 fallback = QByteArray(setting.fallback).toLongLong();
+    const QVariant value = settings.value(QLatin1String(setting.key));
     bool ok = false;
     // Text-based settings files keep a number as its digits.
     const qint64 megabytes = value.isValid() ? value.toLongLong(&ok) : fallback;
-    if (!ok || megabytes < 1)
-        return fallback * megabyte;
-    return std::min(megabytes, qint64(1024 * 1024)) * megabyte;
+    if (!ok || megabytes < bounds[0].toLongLong())
+        return fallback;
+    return std::min(megabytes, bounds[1].toLongLong());
 }
 
-QStringList loadIgnoredApplications(const QSettings &settings)
+QStringList load_list(const QSettings &settings, const SettingDeclaration &setting)
 {
-    const QVariant value = settings.value(QLatin1String(settingskeys::ignoredApplications));
+    const QVariant value = settings.value(QLatin1String(setting.key));
     if (!value.isValid()) {
+        Q_ASSERT(qstrcmp(setting.name, "ignoredApplications") == 0); // the one list there is
         return shippedIgnoredApplications;
     }
     // A list of one is read as a plain string.
@@ -154,55 +156,43 @@ QStringList loadIgnoredApplications(const QSettings &settings)
     return names;
 }
 
-PanelSettings::PanelSettings(QSettings &settings)
-    : m_settings(settings)
-    , m_deduplicateEntries(
-          loadBool(settings, settingskeys::deduplicateEntries, declaredBool(settingskeys::deduplicateEntries)))
-    , m_autoCleanupInterval(loadAutoCleanupInterval(settings))
-    , m_automaticallyChecksForUpdates(loadBool(settings, settingskeys::automaticallyChecksForUpdates,
-                                               declaredBool(settingskeys::automaticallyChecksForUpdates)))
-    , m_usesTwoRowClipboardLayout(loadBool(settings, settingskeys::usesTwoRowClipboardLayout,
-                                           declaredBool(settingskeys::usesTwoRowClipboardLayout)))
-    , m_showDockIcon(loadBool(settings, settingskeys::showDockIcon, declaredBool(settingskeys::showDockIcon)))
-    , m_maximumItemBytes(loadMaximumItemBytes(settings))
-    , m_keepClipboardAlive(
-          loadBool(settings, settingskeys::keepClipboardAlive, declaredBool(settingskeys::keepClipboardAlive)))
-    , m_ignoredApplications(loadIgnoredApplications(settings))
+bool accepts(const SettingDeclaration &, bool)
 {
-}
-
-template <typename T> bool PanelSettings::update(T &field, T value, const char *key, const QVariant &persisted)
-{
-    if (field == value)
-        return false;
-    field = value;
-    m_settings.setValue(QLatin1String(key), persisted);
     return true;
 }
 
-bool PanelSettings::setDeduplicateEntries(bool on)
+bool accepts(const SettingDeclaration &setting, const QString &value)
 {
-    return update(m_deduplicateEntries, on, settingskeys::deduplicateEntries, on);
+    return words(setting.bounds).contains(value);
 }
 
-bool PanelSettings::setAutoCleanupInterval(AutoCleanupInterval interval)
+} // namespace
+
+PanelSettings::PanelSettings(QSettings &settings, QObject *parent) : QObject(parent), m_settings(settings)
 {
-    return update(m_autoCleanupInterval, interval, settingskeys::autoCleanupInterval, rawValue(interval));
+#define BRISKLET_SETTING_LOAD(kind, name, key, fallback, bounds, where)                                                \
+    m_##name = load_##kind(settings, declaration(#name));
+    BRISKLET_SETTINGS(BRISKLET_SETTING_LOAD)
+#undef BRISKLET_SETTING_LOAD
 }
 
-bool PanelSettings::setAutomaticallyChecksForUpdates(bool on)
+AutoCleanupInterval PanelSettings::cleanupInterval() const
 {
-    return update(m_automaticallyChecksForUpdates, on, settingskeys::automaticallyChecksForUpdates, on);
+    return autoCleanupIntervalFromRaw(m_autoCleanupInterval).value_or(AutoCleanupInterval::never);
 }
 
-bool PanelSettings::setUsesTwoRowClipboardLayout(bool on)
+template <typename T>
+void PanelSettings::write(T &field, const T &value, const char *name, void (PanelSettings::*changed)())
 {
-    return update(m_usesTwoRowClipboardLayout, on, settingskeys::usesTwoRowClipboardLayout, on);
+    const SettingDeclaration &setting = declaration(name);
+    if (field == value || !accepts(setting, value))
+        return;
+    field = value;
+    m_settings.setValue(QLatin1String(setting.key), value);
+    emit(this->*changed)();
 }
 
-bool PanelSettings::setShowDockIcon(bool on)
-{
-    return update(m_showDockIcon, on, settingskeys::showDockIcon, on);
-}
+template void PanelSettings::write(bool &, const bool &, const char *, void (PanelSettings::*)());
+template void PanelSettings::write(QString &, const QString &, const char *, void (PanelSettings::*)());
 
 } // namespace brisklet

@@ -2,9 +2,12 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include "settingstable.h"
 
 #include <array>
 #include <optional>
@@ -34,66 +37,89 @@ std::optional<AutoCleanupInterval> autoCleanupIntervalFromRaw(const QString &raw
 // for `never`.
 std::optional<QDateTime> autoCleanupCutoff(AutoCleanupInterval interval, const QDateTime &now);
 
-// The persisted settings and their keys, defaults and loading rules.
-namespace settingskeys {
-inline constexpr const char *deduplicateEntries = "settings.deduplicateEntries";
-inline constexpr const char *autoCleanupInterval = "settings.autoCleanupInterval";
-inline constexpr const char *automaticallyChecksForUpdates = "settings.automaticallyChecksForUpdates";
-inline constexpr const char *usesTwoRowClipboardLayout = "settings.usesTwoRowClipboardLayout";
-inline constexpr const char *showDockIcon = "settings.showDockIcon";
-// Not on the settings page: the configuration file only.
-inline constexpr const char *maximumItemSizeMB = "settings.maximumItemSizeMB";
-inline constexpr const char *keepClipboardAlive = "settings.keepClipboardAlive";
-inline constexpr const char *ignoredApplications = "ignore/applications";
-} // namespace settingskeys
+// The members of one setting of the table, by kind. A bool or choice is a property QML
+// can write, and every write that changes it is stored at once; a setting of the
+// configuration file only is read once, at start.
+#define BRISKLET_SETTING_MEMBERS_bool(name)                                                                            \
+    Q_PROPERTY(bool name READ name WRITE set_##name NOTIFY name##Changed)                                              \
+public:                                                                                                                \
+    bool name() const                                                                                                  \
+    {                                                                                                                  \
+        return m_##name;                                                                                               \
+    }                                                                                                                  \
+    void set_##name(bool value)                                                                                        \
+    {                                                                                                                  \
+        write(m_##name, value, #name, &PanelSettings::name##Changed);                                                  \
+    }                                                                                                                  \
+    Q_SIGNAL void name##Changed();                                                                                     \
+                                                                                                                       \
+private:                                                                                                               \
+    bool m_##name = false;
+#define BRISKLET_SETTING_MEMBERS_choice(name)                                                                          \
+    Q_PROPERTY(QString name READ name WRITE set_##name NOTIFY name##Changed)                                           \
+public:                                                                                                                \
+    QString name() const                                                                                               \
+    {                                                                                                                  \
+        return m_##name;                                                                                               \
+    }                                                                                                                  \
+    /* A value the table does not list is ignored. */                                                                  \
+    void set_##name(const QString &value)                                                                              \
+    {                                                                                                                  \
+        write(m_##name, value, #name, &PanelSettings::name##Changed);                                                  \
+    }                                                                                                                  \
+    Q_SIGNAL void name##Changed();                                                                                     \
+                                                                                                                       \
+private:                                                                                                               \
+    QString m_##name;
+#define BRISKLET_SETTING_MEMBERS_megabytes(name)                                                                       \
+    Q_PROPERTY(qint64 name READ name CONSTANT)                                                                         \
+public:                                                                                                                \
+    qint64 name() const                                                                                                \
+    {                                                                                                                  \
+        return m_##name;                                                                                               \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
+    qint64 m_##name = 0;
+#define BRISKLET_SETTING_MEMBERS_list(name)                                                                            \
+    Q_PROPERTY(QStringList name READ name CONSTANT)                                                                    \
+public:                                                                                                                \
+    const QStringList &name() const                                                                                    \
+    {                                                                                                                  \
+        return m_##name;                                                                                               \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
+    QStringList m_##name;
+#define BRISKLET_SETTING_MEMBERS(kind, name, key, fallback, bounds, where) BRISKLET_SETTING_MEMBERS_##kind(name)
 
-// A stored Bool, or `fallback` when the key is missing or holds anything else.
-bool loadBool(const QSettings &settings, const char *key, bool fallback);
-AutoCleanupInterval loadAutoCleanupInterval(const QSettings &settings);
-qint64 loadMaximumItemBytes(const QSettings &settings);
-// The programs whose copies are never kept: the file's list when it has one (an empty
-// one keeps everything), else the password managers that copy from the command line.
-QStringList loadIgnoredApplications(const QSettings &settings);
+// The stored settings (settingstable.h): read once at start, a bool or choice written at
+// every change. A value the file holds that cannot be used reads as the table's
+// fallback. The settings page binds to this object; C++ reads it and listens to its
+// signals. Main thread only.
+class PanelSettings final : public QObject {
+    Q_OBJECT
+    BRISKLET_SETTINGS(BRISKLET_SETTING_MEMBERS)
 
-// The five persisted settings: read once at start, written at every change. Each
-// setter returns true when the value changed (and was written).
-class PanelSettings final {
 public:
-    explicit PanelSettings(QSettings &settings);
+    explicit PanelSettings(QSettings &settings, QObject *parent = nullptr);
     PanelSettings(const PanelSettings &) = delete;
     PanelSettings &operator=(const PanelSettings &) = delete;
 
-    bool deduplicateEntries() const { return m_deduplicateEntries; }
-    bool setDeduplicateEntries(bool on);
-    AutoCleanupInterval autoCleanupInterval() const { return m_autoCleanupInterval; }
-    bool setAutoCleanupInterval(AutoCleanupInterval interval);
-    bool automaticallyChecksForUpdates() const { return m_automaticallyChecksForUpdates; }
-    bool setAutomaticallyChecksForUpdates(bool on);
-    bool usesTwoRowClipboardLayout() const { return m_usesTwoRowClipboardLayout; }
-    bool setUsesTwoRowClipboardLayout(bool on);
-    bool showDockIcon() const { return m_showDockIcon; }
-    bool setShowDockIcon(bool on);
-    // The largest copy kept, in bytes (the configuration file's megabytes, 64 by
-    // default, at least 1): one copy must not fill memory or the disk.
-    qint64 maximumItemBytes() const { return m_maximumItemBytes; }
-    // Whether the last copy is served from the history once the application that
-    // copied it exits (configuration file only).
-    bool keepClipboardAlive() const { return m_keepClipboardAlive; }
-    // Programs whose copies are secrets, never stored (configuration file only).
-    const QStringList &ignoredApplications() const { return m_ignoredApplications; }
+    AutoCleanupInterval cleanupInterval() const;
+    // The largest copy kept, in bytes: one copy must not fill memory or the disk.
+    qint64 maximumItemBytes() const { return maximumItemSizeMB() * 1024 * 1024; }
 
 private:
-    template <typename T> bool update(T &field, T value, const char *key, const QVariant &persisted);
+    template <typename T> void write(T &field, const T &value, const char *name, void (PanelSettings::*changed)());
 
     QSettings &m_settings;
-    bool m_deduplicateEntries;
-    AutoCleanupInterval m_autoCleanupInterval;
-    bool m_automaticallyChecksForUpdates;
-    bool m_usesTwoRowClipboardLayout;
-    bool m_showDockIcon;
-    qint64 m_maximumItemBytes;
-    bool m_keepClipboardAlive;
-    QStringList m_ignoredApplications;
 };
+
+#undef BRISKLET_SETTING_MEMBERS
+#undef BRISKLET_SETTING_MEMBERS_bool
+#undef BRISKLET_SETTING_MEMBERS_choice
+#undef BRISKLET_SETTING_MEMBERS_megabytes
+#undef BRISKLET_SETTING_MEMBERS_list
 
 } // namespace brisklet

@@ -16,7 +16,7 @@ namespace brisklet {
 
 // A copy as it was read from the clipboard, before it is prepared for the history.
 struct CopiedContent {
-    NewClipboardItem item; // its id, time and source application
+    ClipboardItem item; // its id, time and source application
     // An image, and its lossless PNG when the clipboard's side made one.
     QImage image{};
     QByteArray png{};

@@ -5,23 +5,41 @@
 #include <QList>
 #include <QString>
 
+// Every stored setting, once, in the order the README lists them:
+//   X(kind, name, key, fallback, bounds, where)
+// kind: bool, choice (one of the bounds' comma-separated words), megabytes (a whole
+// number in the bounds "low to high") or list (comma-separated names); name: the
+// property of PanelSettings, which QML binds to and C++ reads; key: where the
+// configuration file keeps it; fallback: the value when the file holds none or one that
+// cannot be used, as the file writes it; bounds: "" when any value of the kind will do;
+// where: where the user changes it. A bool or choice is written at every change; the
+// others are read from the file only.
+#define BRISKLET_SETTINGS(X)                                                                                           \
+    X(bool, deduplicateEntries, "settings.deduplicateEntries", "true", "", "settings page")                            \
+    X(choice, autoCleanupInterval, "settings.autoCleanupInterval", "never",                                            \
+      "one_hour, one_day, one_week, one_month, never", "settings page")                                                \
+    X(bool, showDockIcon, "settings.showDockIcon", "true", "", "settings page (Show in application menu)")             \
+    X(bool, automaticallyChecksForUpdates, "settings.automaticallyChecksForUpdates", "false", "", "settings page")     \
+    X(bool, usesTwoRowClipboardLayout, "settings.usesTwoRowClipboardLayout", "false", "",                              \
+      "the row toggle of the panel")                                                                                   \
+    X(megabytes, maximumItemSizeMB, "settings.maximumItemSizeMB", "64", "1 to 1048576", "configuration file")          \
+    X(bool, keepClipboardAlive, "settings.keepClipboardAlive", "true", "", "configuration file")                       \
+    X(list, ignoredApplications, "ignore/applications", "the password managers' programs", "", "configuration file")
+
 namespace brisklet {
 
-// One stored setting as the configuration file holds it: its key, the kind of value,
-// the value it has when the file holds none or one that cannot be used, the values it
-// may take, and where the user changes it. PanelSettings loads its defaults from here.
+// One row of the table above.
 struct SettingDeclaration {
+    const char *name;
     const char *key;
-    const char *type;     // "bool", "choice", "megabytes" or "list"
-    const char *fallback; // as the configuration file writes it
-    const char *bounds;   // "" when any value of the type will do
+    const char *type;
+    const char *fallback;
+    const char *bounds;
     const char *where;
 };
 
-// Every stored setting, in the order the README lists them.
+// Every stored setting, in the table's order.
 const QList<SettingDeclaration> &settingDeclarations();
-// The declared fallback of a "bool" setting.
-bool declaredBool(const char *key);
 // The table as the README shows it (Markdown).
 QString settingsMarkdown();
 

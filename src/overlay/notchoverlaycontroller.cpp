@@ -27,7 +27,7 @@ NotchOverlayController::NotchOverlayController(const Services &services, QObject
     nextTurn([](NotchOverlayController &self) { self.handleSettingsPageChange(); });
     connect(&m_model, &ClipboardPanelModel::isShowingSettingsChanged, this,
             [this] { nextTurn([](NotchOverlayController &self) { self.handleSettingsPageChange(); }); });
-    connect(&m_model, &ClipboardPanelModel::usesTwoRowClipboardLayoutChanged, this,
+    connect(m_model.settings(), &PanelSettings::usesTwoRowClipboardLayoutChanged, this,
             [this] { nextTurn([](NotchOverlayController &self) { self.handleRowLayoutChange(); }); });
     m_workspace.setDesktopChangeHandler([self = QPointer(this)] {
         if (self)
@@ -107,7 +107,7 @@ bool NotchOverlayController::isPointerOutsideCollapsedHoverZone() const
 
 QSizeF NotchOverlayController::currentExpandedSize(const ScreenGeometry &screen) const
 {
-    return expandedSize(screen, m_model.isShowingSettings(), m_model.usesTwoRowClipboardLayout());
+    return expandedSize(screen, m_model.isShowingSettings(), m_model.settings()->usesTwoRowClipboardLayout());
 }
 
 // --- showing ---------------------------------------------------------------------------

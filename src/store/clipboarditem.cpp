@@ -83,66 +83,6 @@ std::optional<ClipboardImageTextStatus> imageTextStatusFromRaw(const QString &ra
     return fromRaw<ClipboardImageTextStatus>(raw, statusRawValues);
 }
 
-ClipboardItemRecord makeRecord(const NewClipboardItem &item)
-{
-    ClipboardItemRecord record;
-    record.id = item.id;
-    record.createdAt = item.createdAt;
-    record.type = rawValue(item.type);
-    record.sourceApp = item.sourceApp;
-    record.textContent = item.textContent;
-    record.contentHash = item.contentHash;
-    record.width = item.width;
-    record.height = item.height;
-    record.sizeBytes = item.sizeBytes;
-    record.fileURLsJSON = encodeFileURLs(item.fileURLs);
-    record.imagePath = item.imagePath;
-    record.thumbnailPath = item.thumbnailPath;
-    record.imageText = item.imageText;
-    record.imageTextStatus = rawValue(item.imageTextStatus);
-    record.imageTextUpdatedAt = item.imageTextUpdatedAt;
-    record.imageTextRecognitionRevision = item.imageTextRecognitionRevision;
-    record.textPath = item.textPath;
-    return record;
-}
-
-Result<ClipboardItem> makeItem(const ClipboardItemRecord &record)
-{
-    const auto type = clipboardItemTypeFromRaw(record.type);
-    if (!type)
-        return StoreError(ClipboardStoreError::invalidClipboardType(record.type));
-    const auto status = imageTextStatusFromRaw(record.imageTextStatus);
-    if (!status)
-        return StoreError(ClipboardStoreError::invalidImageTextStatus(record.imageTextStatus));
-    auto urls = decodeFileURLs(record.fileURLsJSON);
-    if (!urls)
-        return urls.error();
-
-    ClipboardItem item;
-    item.id = record.id;
-    item.createdAt = record.createdAt;
-    item.lastUsedAt = record.lastUsedAt;
-    item.pinnedAt = record.pinnedAt;
-    item.type = *type;
-    item.sourceApp = record.sourceApp;
-    item.textContent = record.textContent;
-    item.contentHash = record.contentHash;
-    item.isPinned = record.isPinned;
-    item.isDeleted = record.isDeleted;
-    item.width = record.width;
-    item.height = record.height;
-    item.sizeBytes = record.sizeBytes;
-    item.fileURLs = std::move(urls).value();
-    item.imagePath = record.imagePath;
-    item.thumbnailPath = record.thumbnailPath;
-    item.imageText = record.imageText;
-    item.imageTextStatus = *status;
-    item.imageTextUpdatedAt = record.imageTextUpdatedAt;
-    item.imageTextRecognitionRevision = record.imageTextRecognitionRevision;
-    item.textPath = record.textPath;
-    return item;
-}
-
 std::optional<QString> encodeFileURLs(const QList<QUrl> &urls)
 {
     if (urls.isEmpty())

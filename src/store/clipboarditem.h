@@ -29,7 +29,10 @@ QString rawValue(ClipboardImageTextStatus status);
 std::optional<ClipboardItemType> clipboardItemTypeFromRaw(const QString &raw);
 std::optional<ClipboardImageTextStatus> imageTextStatusFromRaw(const QString &raw);
 
-// One stored history entry. Times are whole seconds since 1970-01-01 UTC.
+// One history entry: what the capture builds and hands to ClipboardStore::insertItem
+// (which fills in nothing the capture knows), what the store keeps as one
+// clipboard_items row (recordcolumns.h maps each field to its column) and what the list
+// reads back. Times are whole seconds since 1970-01-01 UTC.
 struct ClipboardItem {
     QString id;
     qint64 createdAt = 0;
@@ -57,62 +60,6 @@ struct ClipboardItem {
 
     bool operator==(const ClipboardItem &) const = default;
 };
-
-// An entry built by the capture and handed to ClipboardStore::insertItem.
-struct NewClipboardItem {
-    QString id;
-    qint64 createdAt = 0;
-    ClipboardItemType type = ClipboardItemType::text;
-    std::optional<QString> sourceApp;
-    std::optional<QString> textContent;
-    std::optional<int> width;
-    std::optional<int> height;
-    std::optional<qint64> sizeBytes;
-    QList<QUrl> fileURLs;
-    std::optional<QString> imagePath;
-    std::optional<QString> thumbnailPath;
-    std::optional<QString> imageText;
-    ClipboardImageTextStatus imageTextStatus = ClipboardImageTextStatus::notRequested;
-    std::optional<qint64> imageTextUpdatedAt;
-    std::optional<int> imageTextRecognitionRevision;
-    std::optional<QString> textPath;
-    QString contentHash;
-
-    bool operator==(const NewClipboardItem &) const = default;
-};
-
-// One clipboard_items row as stored: raw value texts and the file URLs as JSON, so
-// that a row with an unknown value can still be read and reported.
-struct ClipboardItemRecord {
-    QString id;
-    qint64 createdAt = 0;
-    std::optional<qint64> lastUsedAt;
-    std::optional<qint64> pinnedAt;
-    QString type;
-    std::optional<QString> sourceApp;
-    std::optional<QString> textContent;
-    QString contentHash;
-    bool isPinned = false;
-    bool isDeleted = false;
-    std::optional<int> width;
-    std::optional<int> height;
-    std::optional<qint64> sizeBytes;
-    std::optional<QString> fileURLsJSON;
-    std::optional<QString> imagePath;
-    std::optional<QString> thumbnailPath;
-    std::optional<QString> imageText;
-    QString imageTextStatus;
-    std::optional<qint64> imageTextUpdatedAt;
-    std::optional<int> imageTextRecognitionRevision;
-    std::optional<QString> textPath;
-
-    bool operator==(const ClipboardItemRecord &) const = default;
-};
-
-ClipboardItemRecord makeRecord(const NewClipboardItem &item);
-// Fails on an unknown type (checked first), an unknown recognition status, or
-// malformed file URL JSON.
-Result<ClipboardItem> makeItem(const ClipboardItemRecord &record);
 
 // The text without white space and line breaks (Unicode) at either end: how captured
 // text, search queries and hash input are trimmed.

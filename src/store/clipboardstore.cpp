@@ -210,7 +210,7 @@ Result<void> ClipboardStore::restartInterruptedRefill()
     return transaction->commit();
 }
 
-Result<ClipboardItemRecord> ClipboardStore::recordWithID(const QString &id)
+Result<ClipboardStore::StoredRow> ClipboardStore::rowWithID(const QString &id)
 {
     auto select = m_db->cached(storesql::recordWithID);
     if (!select)
@@ -221,10 +221,12 @@ Result<ClipboardItemRecord> ClipboardStore::recordWithID(const QString &id)
         return row.error();
     if (!*row)
         return StoreError(ClipboardStoreError::itemNotFound(id));
-    return readRecord(**select);
+    StoredRow stored;
+    stored.unreadable = readItem(**select, stored.item);
+    return stored;
 }
 
-Result<std::optional<ClipboardItemRecord>> ClipboardStore::latestRecordWithContentHash(const QString &hash)
+Result<std::optional<ClipboardStore::StoredRow>> ClipboardStore::latestRowWithContentHash(const QString &hash)
 {
     auto select = m_db->cached(storesql::latestRecordWithContentHash);
     if (!select)
@@ -234,67 +236,88 @@ Result<std::optional<ClipboardItemRecord>> ClipboardStore::latestRecordWithConte
     if (!row)
         return row.error();
     if (!*row)
-        return std::optional<ClipboardItemRecord>{};
-    return std::optional(readRecord(**select));
+        return std::optional<StoredRow>{};
+    StoredRow stored;
+    stored.unreadable = readItem(**select, stored.item);
+    return std::optional(std::move(stored));
 }
 
-Result<void> ClipboardStore::insertRecord(const ClipboardItemRecord &record)
+Result<void> ClipboardStore::insertRow(const ClipboardItem &item)
 {
-    auto insert = m_db->cached(insertRecordSQL());
+    auto insert = m_db->cached(insertItemSQL());
     if (!insert)
         return insert.error();
-    bindRecord(**insert, record);
+    bindItem(**insert, item);
     return (*insert)->run();
 }
 
-Result<void> ClipboardStore::updateRecord(const ClipboardItemRecord &record)
+Result<void> ClipboardStore::updateRow(const ClipboardItem &item)
 {
-    auto update = m_db->cached(updateRecordSQL());
+    auto update = m_db->cached(updateItemSQL());
     if (!update)
         return update.error();
-    bindRecord(**update, record);
+    bindItem(**update, item);
     return (*update)->run();
 }
 
-Result<void> ClipboardStore::removeAssetFiles(const ClipboardItemRecord &record)
-{
-    BRISKLET_TRY(removeFileIfExists(assetFileURL(record.imagePath)));
-    BRISKLET_TRY(removeFileIfExists(assetFileURL(record.thumbnailPath)));
-    return removeFileIfExists(assetFileURL(record.textPath));
-}
-
-Result<ClipboardItem> ClipboardStore::insertItem(const NewClipboardItem &item)
+Result<void> ClipboardStore::updateItem(const QString &id, const std::function<void(ClipboardItem &)> &change)
 {
     auto transaction = sql::Transaction::begin(*m_db);
     if (!transaction)
         return transaction.error();
-    auto existing = latestRecordWithContentHash(item.contentHash);
+    auto row = rowWithID(id);
+    if (!row)
+        return row.error();
+    // Written back whole, a column it could not read would change.
+    if (row->unreadable)
+        return *row->unreadable;
+    change(row->item);
+    BRISKLET_TRY(updateRow(row->item));
+    return transaction->commit();
+}
+
+Result<void> ClipboardStore::removeAssetFiles(const ClipboardItem &item)
+{
+    BRISKLET_TRY(removeFileIfExists(assetFileURL(item.imagePath)));
+    BRISKLET_TRY(removeFileIfExists(assetFileURL(item.thumbnailPath)));
+    return removeFileIfExists(assetFileURL(item.textPath));
+}
+
+Result<ClipboardItem> ClipboardStore::insertItem(const ClipboardItem &item)
+{
+    auto transaction = sql::Transaction::begin(*m_db);
+    if (!transaction)
+        return transaction.error();
+    auto existing = latestRowWithContentHash(item.contentHash);
     if (!existing)
         return existing.error();
 
-    ClipboardItemRecord result;
+    // What the capture knows and nothing more: the row's own state starts afresh.
+    ClipboardItem result = item;
+    result.lastUsedAt.reset();
+    result.pinnedAt.reset();
+    result.isPinned = false;
+    result.isDeleted = false;
     if (!existing->has_value()) {
-        result = makeRecord(item);
-        BRISKLET_TRY(insertRecord(result));
-    } else if (!(*existing)->isDeleted) {
+        BRISKLET_TRY(insertRow(result));
+    } else if (!(*existing)->item.isDeleted) {
         // A live duplicate: the history keeps the existing item and its place.
-        BRISKLET_TRY(removeAssetFiles(makeRecord(item)));
-        return makeItem(**existing);
+        BRISKLET_TRY(removeAssetFiles(item));
+        if ((*existing)->unreadable)
+            return *(*existing)->unreadable;
+        return (*existing)->item;
     } else {
-        // Content that was cleared comes back under its old id.
-        const ClipboardItemRecord &old = **existing;
+        // Content that was cleared comes back under its old id (a column of the old
+        // row this build cannot read is overwritten with the rest).
+        const ClipboardItem &old = (*existing)->item;
         BRISKLET_TRY(removeAssetFiles(old));
-        result = makeRecord(item);
         result.id = old.id;
         result.pinnedAt = old.pinnedAt;
         result.isPinned = old.isPinned;
-        BRISKLET_TRY(updateRecord(result));
+        BRISKLET_TRY(updateRow(result));
     }
-    auto converted = makeItem(result);
-    if (!converted)
-        return converted.error();
     BRISKLET_TRY(transaction->commit());
-    return converted;
+    return result;
 }
 
 Result<ClipboardImageAssetLocations> ClipboardStore::makeImageAssetLocations(const QString &baseName) const

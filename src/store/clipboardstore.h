@@ -69,7 +69,7 @@ public:
     // Adds the item, or returns the item that already holds the same content: a live
     // duplicate is returned unchanged (and the new capture's files are removed); a
     // cleared one is revived under its old id.
-    Result<ClipboardItem> insertItem(const NewClipboardItem &item);
+    Result<ClipboardItem> insertItem(const ClipboardItem &item);
 
     // The history's list and search, through the store's own connection (see
     // HistoryReader); openReader() gives another thread a reader of its own.
@@ -161,18 +161,28 @@ private:
     // Whether the file holds a refill under way.
     Result<bool> refillInFile();
     Result<void> startRefill();
-    Result<ClipboardItemRecord> recordWithID(const QString &id);
-    Result<std::optional<ClipboardItemRecord>> latestRecordWithContentHash(const QString &hash);
-    Result<void> insertRecord(const ClipboardItemRecord &record);
-    Result<void> updateRecord(const ClipboardItemRecord &record);
+    // A row as far as it can be read, and the first column that could not be (see readItem()).
+    struct StoredRow {
+        ClipboardItem item;
+        std::optional<StoreError> unreadable;
+    };
+    // Fails with itemNotFound when there is no row `id`.
+    Result<StoredRow> rowWithID(const QString &id);
+    Result<std::optional<StoredRow>> latestRowWithContentHash(const QString &hash);
+    Result<void> insertRow(const ClipboardItem &item);
+    Result<void> updateRow(const ClipboardItem &item);
+    // Reads the row `id`, lets `change` edit it and writes it back, in one transaction.
+    // Fails with itemNotFound for an id the history does not hold, and on a row it
+    // cannot read whole (which it leaves as it is).
+    Result<void> updateItem(const QString &id, const std::function<void(ClipboardItem &)> &change);
     // Removes the files a row names (image, thumbnail, long text).
-    Result<void> removeAssetFiles(const ClipboardItemRecord &record);
+    Result<void> removeAssetFiles(const ClipboardItem &item);
     Result<QSet<QString>> referencedPaths(const char *sql);
     Result<void> clearRows(bool keepingPinned);
     // Copies the write-ahead log into the file and cuts it to nothing.
     void truncateLog();
     // Hides a row and forgets its content and files, as a clear does.
-    Result<void> forgetRecord(ClipboardItemRecord record);
+    Result<void> forgetRow(const ClipboardItem &item);
     Result<qint64> count(const char *sql, std::optional<qint64> cutoff = {});
     // Runs a change that takes `leaving` of the rows out of the search index: row by
     // row through the triggers when few leave, or else (or when `refilling`) with the

@@ -10,20 +10,93 @@ namespace brisklet {
 
 namespace {
 
-template <typename... F> struct Overloaded : F... {
-    using F::operator()...;
-};
-template <typename... F> Overloaded(F...) -> Overloaded<F...>;
+// How a field is bound: the enums by their raw values, the file list as JSON (NULL
+// when empty), everything else as it is.
+template <typename T> void bindValue(sql::Statement &s, int index, const T &value)
+{
+    s.bind(index, value);
+}
+void bindValue(sql::Statement &s, int index, ClipboardItemType value)
+{
+    s.bind(index, rawValue(value));
+}
+void bindValue(sql::Statement &s, int index, ClipboardImageTextStatus value)
+{
+    s.bind(index, rawValue(value));
+}
+void bindValue(sql::Statement &s, int index, const QList<QUrl> &value)
+{
+    s.bind(index, encodeFileURLs(value));
+}
+
+// How a column is read into its field; a value the field cannot hold is a failure.
+std::optional<StoreError> readValue(const sql::Statement &s, int index, QString &field)
+{
+    field = s.text(index);
+    return std::nullopt;
+}
+std::optional<StoreError> readValue(const sql::Statement &s, int index, qint64 &field)
+{
+    field = s.int64(index);
+    return std::nullopt;
+}
+std::optional<StoreError> readValue(const sql::Statement &s, int index, bool &field)
+{
+    field = s.int64(index) != 0;
+    return std::nullopt;
+}
+std::optional<StoreError> readValue(const sql::Statement &s, int index, std::optional<QString> &field)
+{
+    field = s.optionalText(index);
+    return std::nullopt;
+}
+std::optional<StoreError> readValue(const sql::Statement &s, int index, std::optional<qint64> &field)
+{
+    field = s.optionalInt64(index);
+    return std::nullopt;
+}
+std::optional<StoreError> readValue(const sql::Statement &s, int index, std::optional<int> &field)
+{
+    const auto value = s.optionalInt64(index);
+    field = value ? std::optional<int>(int(*value)) : std::nullopt;
+    return std::nullopt;
+}
+std::optional<StoreError> readValue(const sql::Statement &s, int index, ClipboardItemType &field)
+{
+    const QString raw = s.text(index);
+    const auto type = clipboardItemTypeFromRaw(raw);
+    if (!type)
+        return StoreError(ClipboardStoreError::invalidClipboardType(raw));
+    field = *type;
+    return std::nullopt;
+}
+std::optional<StoreError> readValue(const sql::Statement &s, int index, ClipboardImageTextStatus &field)
+{
+    const QString raw = s.text(index);
+    const auto status = imageTextStatusFromRaw(raw);
+    if (!status)
+        return StoreError(ClipboardStoreError::invalidImageTextStatus(raw));
+    field = *status;
+    return std::nullopt;
+}
+std::optional<StoreError> readValue(const sql::Statement &s, int index, QList<QUrl> &field)
+{
+    auto urls = decodeFileURLs(s.optionalText(index));
+    if (!urls)
+        return urls.error();
+    field = std::move(urls).value();
+    return std::nullopt;
+}
 
 } // namespace
 
-const char *insertRecordSQL()
+const char *insertItemSQL()
 {
     static const QByteArray sql = [] {
         QByteArray names;
         QByteArray values;
-        for (std::size_t i = 0; i < recordColumns.size(); ++i) {
-            names += (i ? ", " : "") + QByteArray(recordColumns[i].name);
+        for (std::size_t i = 0; i < itemColumnCount; ++i) {
+            names += (i ? ", " : "") + QByteArray(itemColumns[i].name);
             values += (i ? ", ?" : "?") + QByteArray::number(qulonglong(i + 1));
         }
         return "INSERT INTO clipboard_items (" + names + ") VALUES (" + values + ")";
@@ -31,43 +104,46 @@ const char *insertRecordSQL()
     return sql.constData();
 }
 
-const char *updateRecordSQL()
+const char *updateItemSQL()
 {
     static const QByteArray sql = [] {
         QByteArray assignments;
-        for (std::size_t i = 1; i < recordColumns.size(); ++i)
-            assignments += (i > 1 ? ", " : "") + QByteArray(recordColumns[i].name) + " = ?" +
-                           QByteArray::number(qulonglong(i + 1));
+        for (std::size_t i = 1; i < itemColumnCount; ++i)
+            assignments +=
+                (i > 1 ? ", " : "") + QByteArray(itemColumns[i].name) + " = ?" + QByteArray::number(qulonglong(i + 1));
         return "UPDATE clipboard_items SET " + assignments + " WHERE id = ?1";
     }();
     return sql.constData();
 }
 
-void bindRecord(sql::Statement &statement, const ClipboardItemRecord &record)
+void bindItem(sql::Statement &statement, const ClipboardItem &item)
 {
-    for (std::size_t i = 0; i < recordColumns.size(); ++i)
-        std::visit([&](auto field) { statement.bind(int(i + 1), record.*field); }, recordColumns[i].field);
+    for (std::size_t i = 0; i < itemColumnCount; ++i)
+        std::visit([&](auto field) { bindValue(statement, int(i + 1), item.*field); }, itemColumns[i].field);
 }
 
-ClipboardItemRecord readRecord(const sql::Statement &s)
+std::optional<StoreError> readItem(const sql::Statement &statement, ClipboardItem &item)
 {
-    ClipboardItemRecord record;
-    for (const RecordColumn &column : recordColumns) {
-        const int index = s.columnIndex(column.name);
-        std::visit(Overloaded{
-                       [&](QString R::*field) { record.*field = s.text(index); },
-                       [&](qint64 R::*field) { record.*field = s.int64(index); },
-                       [&](bool R::*field) { record.*field = s.int64(index) != 0; },
-                       [&](std::optional<QString> R::*field) { record.*field = s.optionalText(index); },
-                       [&](std::optional<qint64> R::*field) { record.*field = s.optionalInt64(index); },
-                       [&](std::optional<int> R::*field) {
-                           const auto value = s.optionalInt64(index);
-                           record.*field = value ? std::optional<int>(int(*value)) : std::nullopt;
-                       },
-                   },
-                   column.field);
+    std::optional<StoreError> failure;
+    for (const ItemColumn &column : itemColumns) {
+        const int index = statement.columnIndex(column.name);
+        std::visit(
+            [&](auto field) {
+                auto unreadable = readValue(statement, index, item.*field);
+                if (unreadable && !failure)
+                    failure = std::move(unreadable);
+            },
+            column.field);
     }
-    return record;
+    return failure;
+}
+
+Result<ClipboardItem> readItem(const sql::Statement &statement)
+{
+    ClipboardItem item;
+    if (auto failure = readItem(statement, item))
+        return std::move(*failure);
+    return item;
 }
 
 } // namespace brisklet

@@ -264,4 +264,26 @@ Transaction::~Transaction()
         (void)m_connection->execute("ROLLBACK");
 }
 
+Result<void> forEachRow(Statement &statement, const std::function<Result<void>()> &row)
+{
+    for (;;) {
+        auto stepped = statement.step();
+        if (!stepped)
+            return stepped.error();
+        if (!*stepped)
+            return {};
+        BRISKLET_TRY(row());
+    }
+}
+
+Result<void> forEachRow(Connection &db, const char *sql, const std::function<void(Statement &)> &bind,
+                        const std::function<Result<void>(const Statement &)> &row)
+{
+    auto statement = db.prepare(sql);
+    if (!statement)
+        return statement.error();
+    bind(*statement);
+    return forEachRow(*statement, [&] { return row(*statement); });
+}
+
 } // namespace brisklet::sql

@@ -145,4 +145,11 @@ private:
     Connection *m_connection;
 };
 
+// Steps `statement` to its end and calls `row` at each row, where the statement's
+// columns can be read; stops at the first failure, of a step or of `row`.
+Result<void> forEachRow(Statement &statement, const std::function<Result<void>()> &row);
+// The same over a statement prepared for this run, its parameters bound by `bind`.
+Result<void> forEachRow(Connection &db, const char *sql, const std::function<void(Statement &)> &bind,
+                        const std::function<Result<void>(const Statement &)> &row);
+
 } // namespace brisklet::sql

@@ -69,23 +69,19 @@ Result<QList<ClipboardItem>> HistoryReader::listItems(const char *sql,
     bind(statement);
 
     QList<ClipboardItem> items;
-    for (;;) {
-        auto row = statement.step();
-        if (!row)
-            return row.error();
-        if (!*row)
-            return items;
-        const ClipboardItemRecord record = readRecord(statement);
-        auto item = makeItem(record);
-        if (!item) {
+    BRISKLET_TRY(sql::forEachRow(statement, [&]() -> Result<void> {
+        ClipboardItem item;
+        if (auto unreadable = readItem(statement, item)) {
             // One row this build cannot read (a newer Brisklet's type, broken JSON)
             // must not hide the rest of the history.
-            qCWarning(lcStore).noquote() << "an unreadable history row is left out:" << record.id << "-"
-                                         << item.error().description();
-            continue;
+            qCWarning(lcStore).noquote() << "an unreadable history row is left out:" << item.id << "-"
+                                         << unreadable->description();
+            return {};
         }
-        items.append(std::move(item).value());
-    }
+        items.append(std::move(item));
+        return {};
+    }));
+    return items;
 }
 
 Result<std::optional<QList<ClipboardItem>>> HistoryReader::searchCandidates(const QString &trigrams,
@@ -253,50 +249,30 @@ Result<std::unique_ptr<HistoryReader>> ClipboardStore::openReader() const
 
 Result<void> ClipboardStore::setItemPinned(const QString &id, bool pinned, const QDateTime &date)
 {
-    auto transaction = sql::Transaction::begin(*m_db);
-    if (!transaction)
-        return transaction.error();
-    auto record = recordWithID(id);
-    if (!record)
-        return record.error();
-    if (!pinned)
-        record->pinnedAt.reset();
-    else if (!record->pinnedAt)
-        record->pinnedAt = wholeSecondsSince1970(date);
-    record->isPinned = pinned;
-    BRISKLET_TRY(updateRecord(*record));
-    return transaction->commit();
+    return updateItem(id, [&](ClipboardItem &item) {
+        if (!pinned)
+            item.pinnedAt.reset();
+        else if (!item.pinnedAt)
+            item.pinnedAt = wholeSecondsSince1970(date);
+        item.isPinned = pinned;
+    });
 }
 
 Result<void> ClipboardStore::markItemUsed(const QString &id, const QDateTime &date)
 {
-    auto transaction = sql::Transaction::begin(*m_db);
-    if (!transaction)
-        return transaction.error();
-    auto record = recordWithID(id);
-    if (!record)
-        return record.error();
-    record->lastUsedAt = wholeSecondsSince1970(date);
-    BRISKLET_TRY(updateRecord(*record));
-    return transaction->commit();
+    return updateItem(id, [&](ClipboardItem &item) { item.lastUsedAt = wholeSecondsSince1970(date); });
 }
 
 Result<void> ClipboardStore::updateItemImageText(const QString &id, const std::optional<QString> &text,
                                                  ClipboardImageTextStatus status, const QDateTime &date,
                                                  std::optional<int> revision)
 {
-    auto transaction = sql::Transaction::begin(*m_db);
-    if (!transaction)
-        return transaction.error();
-    auto record = recordWithID(id);
-    if (!record)
-        return record.error();
-    record->imageText = text;
-    record->imageTextStatus = rawValue(status);
-    record->imageTextUpdatedAt = wholeSecondsSince1970(date);
-    record->imageTextRecognitionRevision = revision;
-    BRISKLET_TRY(updateRecord(*record));
-    return transaction->commit();
+    return updateItem(id, [&](ClipboardItem &item) {
+        item.imageText = text;
+        item.imageTextStatus = status;
+        item.imageTextUpdatedAt = wholeSecondsSince1970(date);
+        item.imageTextRecognitionRevision = revision;
+    });
 }
 
 Result<void> ClipboardStore::clearItems(bool keepingPinned)
@@ -319,43 +295,33 @@ Result<void> ClipboardStore::clearItems(bool keepingPinned)
 
 Result<void> ClipboardStore::clearRows(bool keepingPinned)
 {
-    QList<ClipboardItemRecord> records;
-    {
-        // Only rows that name files need more than the closing UPDATE: reading the
-        // others (and rewriting them unchanged) would change nothing.
-        auto select = m_db->prepare(keepingPinned ? storesql::clearUnpinnedFiles : storesql::clearAllFiles);
-        if (!select)
-            return select.error();
-        for (;;) {
-            auto row = select->step();
-            if (!row)
-                return row.error();
-            if (!*row)
-                break;
-            records.append(readRecord(*select));
-        }
-    }
-    for (ClipboardItemRecord &record : records)
-        BRISKLET_TRY(forgetRecord(std::move(record)));
+    // Only rows that name files need more than the closing UPDATE: reading the
+    // others (and clearing them one by one) would change nothing.
+    QList<ClipboardItem> rows;
+    BRISKLET_TRY(sql::forEachRow(
+        *m_db, keepingPinned ? storesql::clearUnpinnedFiles : storesql::clearAllFiles, [](sql::Statement &) {},
+        [&](const sql::Statement &row) -> Result<void> {
+            ClipboardItem item;
+            (void)readItem(row, item); // the paths and the id are what a clear needs
+            rows.append(std::move(item));
+            return {};
+        }));
+    for (const ClipboardItem &item : rows)
+        BRISKLET_TRY(forgetRow(item));
     if (keepingPinned)
         return m_db->execute(storesql::clearUnpinned);
     BRISKLET_TRY(m_db->execute(storesql::clearAll));
     return m_db->execute(storesql::clearAllPinnedLeftovers);
 }
 
-Result<void> ClipboardStore::forgetRecord(ClipboardItemRecord record)
+Result<void> ClipboardStore::forgetRow(const ClipboardItem &item)
 {
-    BRISKLET_TRY(removeAssetFiles(record));
-    record.pinnedAt.reset();
-    record.isPinned = false;
-    record.isDeleted = true;
-    record.imagePath.reset();
-    record.thumbnailPath.reset();
-    record.textPath.reset();
-    record.textContent.reset();
-    record.imageText.reset();
-    record.fileURLsJSON.reset();
-    return updateRecord(record);
+    BRISKLET_TRY(removeAssetFiles(item));
+    auto forget = m_db->prepare(storesql::forgetRow);
+    if (!forget)
+        return forget.error();
+    forget->bind(1, item.id);
+    return forget->run();
 }
 
 Result<void> ClipboardStore::clearItem(const QString &id)
@@ -363,14 +329,14 @@ Result<void> ClipboardStore::clearItem(const QString &id)
     auto transaction = sql::Transaction::begin(*m_db);
     if (!transaction)
         return transaction.error();
-    auto record = recordWithID(id);
-    if (!record)
-        return record.error();
-    if (record->isDeleted)
+    auto row = rowWithID(id);
+    if (!row)
+        return row.error();
+    if (row->item.isDeleted)
         return {};
     // The index is made again for one row as for many: taken out alone, the row's
     // trigrams would stay readable in the index's older segments.
-    BRISKLET_TRY(changeSearchedRows(1, true, [&] { return forgetRecord(std::move(*record)); }));
+    BRISKLET_TRY(changeSearchedRows(1, true, [&] { return forgetRow(row->item); }));
     BRISKLET_TRY(transaction->commit());
     truncateLog();
     return {};
@@ -381,22 +347,14 @@ Result<void> ClipboardStore::deleteUnpinnedItems(qint64 cutoff)
     auto transaction = sql::Transaction::begin(*m_db);
     if (!transaction)
         return transaction.error();
-    {
-        // Rows without files have nothing to remove before the DELETE.
-        auto select = m_db->prepare(storesql::agedFiles);
-        if (!select)
-            return select.error();
-        select->bind(1, cutoff);
-        for (;;) {
-            auto row = select->step();
-            if (!row)
-                return row.error();
-            if (!*row)
-                break;
-            const ClipboardItemRecord record = readRecord(*select);
-            BRISKLET_TRY(removeAssetFiles(record));
-        }
-    }
+    // Rows without files have nothing to remove before the DELETE.
+    BRISKLET_TRY(sql::forEachRow(
+        *m_db, storesql::agedFiles, [&](sql::Statement &s) { s.bind(1, cutoff); },
+        [&](const sql::Statement &row) {
+            ClipboardItem item;
+            (void)readItem(row, item); // its paths are what is needed
+            return removeAssetFiles(item);
+        }));
     const auto leaving = count(storesql::countAged, cutoff);
     if (!leaving)
         return leaving.error();
@@ -520,18 +478,14 @@ Result<bool> ClipboardStore::refillSearchIndex(int rows)
 
 Result<QSet<QString>> ClipboardStore::referencedPaths(const char *sql)
 {
-    auto select = m_db->prepare(sql);
-    if (!select)
-        return select.error();
     QSet<QString> paths;
-    for (;;) {
-        auto row = select->step();
-        if (!row)
-            return row.error();
-        if (!*row)
-            return paths;
-        paths.insert(select->text(0));
-    }
+    BRISKLET_TRY(sql::forEachRow(
+        *m_db, sql, [](sql::Statement &) {},
+        [&](const sql::Statement &row) -> Result<void> {
+            paths.insert(row.text(0));
+            return {};
+        }));
+    return paths;
 }
 
 Result<void> ClipboardStore::removeOrphanedAssetFiles()

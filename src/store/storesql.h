@@ -130,6 +130,13 @@ inline constexpr const char *clearUnpinnedFiles = BRISKLET_ROWS_WITH_FILES("is_d
 // trigger).
 #define BRISKLET_FORGET_CONTENT "text_content = NULL, text_path = NULL, image_text = NULL, file_urls = NULL"
 
+// Clears the row ?1 as a clear does (the clears below, for many rows at once), and
+// its files' paths with it: they are removed first. Only the columns named change, so a
+// row with a value this build cannot read is cleared all the same.
+inline constexpr const char *forgetRow =
+    "UPDATE clipboard_items\n"
+    "SET is_deleted = 1, is_pinned = 0, pinned_at = NULL, image_path = NULL, thumbnail_path = NULL,\n"
+    "    " BRISKLET_FORGET_CONTENT "\nWHERE id = ?1";
 // Hides the live rows. Cleared rows already hold these values, so reading the live
 // rows through the list-order index changes the same rows as rewriting the table.
 inline constexpr const char *clearAll =

@@ -451,7 +451,7 @@ Item {
                     visible: view.accessGranted && (badge.count >= 1 || badge.selectedCount !== 0)
                     anchors.right: parent.right
                     anchors.rightMargin: 8
-                    y: view.panelModel.usesTwoRowClipboardLayout ? parent.height - height - 8 : (parent.height - height) / 2
+                    y: view.panelModel.settings.usesTwoRowClipboardLayout ? parent.height - height - 8 : (parent.height - height) / 2
                 }
             }
 
@@ -516,8 +516,8 @@ Item {
         objectName: "rowToggle"
         visible: !view.isShowingSettings
         anchors { right: parent.right; bottom: parent.bottom; rightMargin: 12; bottomMargin: 6 }
-        isTwoRowLayout: view.panelModel.usesTwoRowClipboardLayout
-        onClicked: view.panelModel.usesTwoRowClipboardLayout = !view.panelModel.usesTwoRowClipboardLayout
+        isTwoRowLayout: view.panelModel.settings.usesTwoRowClipboardLayout
+        onClicked: view.panelModel.settings.usesTwoRowClipboardLayout = !view.panelModel.settings.usesTwoRowClipboardLayout
     }
 
     // The first look at the strip starts at the selected tile, once the strip has a width.

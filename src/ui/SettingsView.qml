@@ -108,8 +108,8 @@ Column {
                 title: qsTr("Deduplicate Entries")
                 systemImage: "square.on.square"
                 showsDivider: true
-                isOn: page.panelModel.deduplicateEntries
-                onToggled: (on) => { page.panelModel.deduplicateEntries = on }
+                isOn: page.panelModel.settings.deduplicateEntries
+                onToggled: (on) => { page.panelModel.settings.deduplicateEntries = on }
             }
             // Auto clean-up: a menu of the intervals.
             SettingsRow {
@@ -126,7 +126,7 @@ Column {
                     focusPolicy: Qt.TabFocus
                     // A picker: its name says what it sets, its description the choice made.
                     Accessible.name: qsTr("Auto Cleanup")
-                    Accessible.description: page.intervalName(page.panelModel.autoCleanupInterval)
+                    Accessible.description: page.intervalName(page.panelModel.settings.autoCleanupInterval)
                     Accessible.onPressAction: intervalButton.clicked() // a screen reader's "Press"
                     background: Rectangle {
                         radius: Theme.fieldRadius
@@ -138,7 +138,7 @@ Column {
                         spacing: 8
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: page.intervalName(page.panelModel.autoCleanupInterval)
+                            text: page.intervalName(page.panelModel.settings.autoCleanupInterval)
                             font.pixelSize: Theme.bodySize
                             font.weight: Font.DemiBold
                             color: Theme.brightText
@@ -161,7 +161,7 @@ Column {
                         // Opened from the keyboard, the arrows start from the interval chosen now.
                         onAboutToShow: {
                             for (let i = 0; i < page.intervals.length; ++i)
-                                if (page.intervals[i][0] === page.panelModel.autoCleanupInterval)
+                                if (page.intervals[i][0] === page.panelModel.settings.autoCleanupInterval)
                                     intervalMenu.currentIndex = i
                         }
                         Repeater {
@@ -169,8 +169,8 @@ Column {
                             SettingsMenuItem {
                                 required property var modelData
                                 text: modelData[1]
-                                checked: page.panelModel.autoCleanupInterval === modelData[0]
-                                onTriggered: page.panelModel.autoCleanupInterval = modelData[0]
+                                checked: page.panelModel.settings.autoCleanupInterval === modelData[0]
+                                onTriggered: page.panelModel.settings.autoCleanupInterval = modelData[0]
                             }
                         }
                     }
@@ -187,15 +187,15 @@ Column {
                 subtitle: qsTr("List Brisklet with your other applications.")
                 systemImage: "dock.rectangle"
                 showsDivider: true
-                isOn: page.panelModel.showDockIcon
-                onToggled: (on) => { page.panelModel.showDockIcon = on }
+                isOn: page.panelModel.settings.showDockIcon
+                onToggled: (on) => { page.panelModel.settings.showDockIcon = on }
             }
             SettingsUpdateToggleRow {
                 title: qsTr("Check for Updates Automatically")
                 subtitle: qsTr("We'll check in the background and notify you when something new is available.")
                 showsDivider: true
-                isOn: page.panelModel.automaticallyChecksForUpdates
-                onToggled: (on) => { page.panelModel.automaticallyChecksForUpdates = on }
+                isOn: page.panelModel.settings.automaticallyChecksForUpdates
+                onToggled: (on) => { page.panelModel.settings.automaticallyChecksForUpdates = on }
             }
             SettingsUpdateActionRow {
                 title: qsTr("Check for Updates")

@@ -32,14 +32,14 @@ ClipboardStrip::ClipboardStrip(ClipboardPanelModel &model, QAbstractItemModel &i
     // Row by row changes: the slots are laid out for the new list before its rows come.
     if (auto *list = qobject_cast<ClipboardItemListModel *>(&items))
         connect(list, &ClipboardItemListModel::rowsAboutToFollow, this, &ClipboardStrip::relayout);
-    connect(&m_model, &ClipboardPanelModel::usesTwoRowClipboardLayoutChanged, this, &ClipboardStrip::relayout);
+    connect(m_model.settings(), &PanelSettings::usesTwoRowClipboardLayoutChanged, this, &ClipboardStrip::relayout);
     relayout();
 }
 
 void ClipboardStrip::relayout()
 {
     m_items = m_model.visibleItems();
-    m_twoRows = m_model.usesTwoRowClipboardLayout();
+    m_twoRows = m_model.settings()->usesTwoRowClipboardLayout();
     const QList<strip::Column> columns = strip::buildColumns(m_items, m_twoRows);
     m_frames = strip::itemFrames(columns, m_twoRows);
     m_frameMaps.clear();

@@ -136,7 +136,7 @@ void PanelKeyboard::selectVertically(int step)
 {
     // The two-row strip fills its columns top to bottom: the tile above is the one
     // before, the tile below the one after, within the same column.
-    if (!m_model.usesTwoRowClipboardLayout())
+    if (!m_model.settings()->usesTwoRowClipboardLayout())
         return;
     const QList<ClipboardItem> visible = m_model.visibleItems();
     qsizetype index = -1;

@@ -117,9 +117,9 @@ bool StoreFixture::exists(const QString &relativePath) const
     return QFileInfo::exists(m_dir.filePath(relativePath));
 }
 
-NewClipboardItem textItem(const QString &id, const QString &text, qint64 createdAt)
+ClipboardItem textItem(const QString &id, const QString &text, qint64 createdAt)
 {
-    NewClipboardItem item;
+    ClipboardItem item;
     item.id = id;
     item.createdAt = createdAt;
     item.type = ClipboardItemType::text;
@@ -128,9 +128,9 @@ NewClipboardItem textItem(const QString &id, const QString &text, qint64 created
     return item;
 }
 
-NewClipboardItem imageItem(const QString &id, const QString &hash, qint64 createdAt)
+ClipboardItem imageItem(const QString &id, const QString &hash, qint64 createdAt)
 {
-    NewClipboardItem item;
+    ClipboardItem item;
     item.id = id;
     item.createdAt = createdAt;
     item.type = ClipboardItemType::image;

@@ -54,8 +54,8 @@ private:
     std::unique_ptr<ClipboardStore> m_store;
 };
 
-NewClipboardItem textItem(const QString &id, const QString &text, qint64 createdAt);
-NewClipboardItem imageItem(const QString &id, const QString &hash, qint64 createdAt);
+ClipboardItem textItem(const QString &id, const QString &text, qint64 createdAt);
+ClipboardItem imageItem(const QString &id, const QString &hash, qint64 createdAt);
 QStringList ids(const QList<ClipboardItem> &items);
 
 } // namespace brisklet::test

@@ -261,7 +261,7 @@ void TestCapture::deduplication()
     QFETCH(bool, deduplicate);
     QFETCH(int, count);
     Harness h;
-    h.start().setDeduplicateEntries(deduplicate);
+    h.start().settings()->set_deduplicateEntries(deduplicate);
     h.copy({.text = "same\r\nthing"});
     h.copy({.text = "other"});
     h.clock.current = h.clock.current.addSecs(5);
@@ -383,7 +383,7 @@ void TestCapture::copiesAfterALongTextKeepTheirOrder()
 void TestCapture::textOverTheSizeLimitIsSkipped()
 {
     Harness h;
-    h.settings.setValue(settingskeys::maximumItemSizeMB, 1);
+    h.settings.setValue("settings.maximumItemSizeMB", 1);
     auto &model = h.start();
     // Two-byte characters: the limit counts UTF-8 bytes, not characters.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("a copied text of 1 MB is over the 1 MB limit"));

@@ -121,8 +121,8 @@ void TestClipboardRow::seed(const QList<Entry> &entries)
     qint64 time = 1'700'000'000'000;
     for (qsizetype i = entries.size() - 1; i >= 0; --i) { // the first entry is the newest
         const Entry &entry = entries[i];
-        NewClipboardItem item = entry.type == ClipboardItemType::image ? imageItem(entry.id, entry.id, time)
-                                                                       : textItem(entry.id, entry.text, time);
+        ClipboardItem item = entry.type == ClipboardItemType::image ? imageItem(entry.id, entry.id, time)
+                                                                    : textItem(entry.id, entry.text, time);
         item.type = entry.type;
         item.width = entry.size.isValid() ? std::optional(entry.size.width()) : std::nullopt;
         item.height = entry.size.isValid() ? std::optional(entry.size.height()) : std::nullopt;
@@ -165,7 +165,7 @@ void TestClipboardRow::show()
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->setSource(QUrl("qrc:/Brisklet/ContentView.qml"));
     QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(QDebug::toString(m_view->errors())));
-    m_view->resize(1040, model.usesTwoRowClipboardLayout() ? 228 : 144);
+    m_view->resize(1040, model.settings()->usesTwoRowClipboardLayout() ? 228 : 144);
     m_view->rootObject()->setProperty("isExpanded", true);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -221,7 +221,7 @@ void TestClipboardRow::tilesSitInTheSlotsTheLayoutComputes()
     }
 
     // Two rows: the first column holds two tiles, the third sits alone on the top row.
-    m_harness->model->setUsesTwoRowClipboardLayout(true);
+    m_harness->model->settings()->set_usesTwoRowClipboardLayout(true);
     QTRY_COMPARE(find("slot:portrait")->y(), 89.0);
     QTRY_COMPARE(find("slot:portrait")->x(), 18.0);
     QTRY_COMPARE(find("slot:note")->x(), 164.0);
@@ -531,9 +531,9 @@ void TestClipboardRow::settingsRowsWriteTheModel()
     // Popup menus live in the window's overlay, beside the page.
     const auto findAnywhere = [&](const QString &name) { return findItem(m_view->contentItem(), name); };
 
-    QVERIFY(model.deduplicateEntries());
+    QVERIFY(model.settings()->deduplicateEntries());
     QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf("switch:Deduplicate Entries"));
-    QVERIFY(!model.deduplicateEntries());
+    QVERIFY(!model.settings()->deduplicateEntries());
     QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf("autoCleanupMenu"));
     QTRY_VERIFY(findAnywhere("menuItem:One Day") && findAnywhere("menuItem:One Day")->isVisible());
     QQuickItem *oneDay = findAnywhere("menuItem:One Day");
@@ -546,7 +546,7 @@ void TestClipboardRow::settingsRowsWriteTheModel()
     QTRY_VERIFY(shownFully(oneDay));
     QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier,
                       oneDay->mapToScene(QPointF(oneDay->width() / 2, oneDay->height() / 2)).toPoint());
-    QCOMPARE(model.property("autoCleanupInterval").toString(), "one_day");
+    QCOMPARE(model.settings()->autoCleanupInterval(), "one_day");
 
     // The shortcut row records through the recorder and shows the combination.
     const auto shortcutText = [&] { return find("shortcutText")->property("text").toString(); };
@@ -559,17 +559,17 @@ void TestClipboardRow::settingsRowsWriteTheModel()
     QVERIFY(find("shortcutClear")->isVisible());
 
     // The update rows: the switch writes the setting, "Check Now" asks the controller.
-    QVERIFY(!model.automaticallyChecksForUpdates());
+    QVERIFY(!model.settings()->automaticallyChecksForUpdates());
     QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf("switch:Check for Updates Automatically"));
-    QVERIFY(model.automaticallyChecksForUpdates());
+    QVERIFY(model.settings()->automaticallyChecksForUpdates());
     QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf("action:Check Now"));
     QCOMPARE(m_paste->updateChecks, 1);
     m_harness->settings.sync();
     // What the next start reads back from the file.
     const QSettings file(m_harness->settings.fileName(), QSettings::IniFormat);
-    QVERIFY(!loadBool(file, settingskeys::deduplicateEntries, true));
-    QCOMPARE(loadAutoCleanupInterval(file), AutoCleanupInterval::oneDay);
-    QVERIFY(loadBool(file, settingskeys::automaticallyChecksForUpdates, false));
+    QCOMPARE(file.value("settings.deduplicateEntries").toString(), "false");
+    QCOMPARE(file.value("settings.autoCleanupInterval").toString(), "one_day");
+    QCOMPARE(file.value("settings.automaticallyChecksForUpdates").toString(), "true");
     QCOMPARE(file.value("shortcuts/openBrisklet").toString(), "Ctrl+Alt+K");
 
     // Leaving the page in the middle of a recording gives the combination back.

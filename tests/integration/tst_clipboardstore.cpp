@@ -212,7 +212,7 @@ void TestClipboardStore::databaseWithoutSearchIndexGainsItOnOpen()
              QVariant(qint64(1)));
     QCOMPARE(ids(store.searchItems("quarterly", 100).value()), QStringList{"old"});
     // The rows the hash index was made again over are still found by their hash.
-    NewClipboardItem again = textItem("new", "Quarterly Figures", 2);
+    ClipboardItem again = textItem("new", "Quarterly Figures", 2);
     again.contentHash = QStringLiteral("h");
     QCOMPARE(store.insertItem(again).value().id, QStringLiteral("old"));
 }
@@ -338,7 +338,7 @@ void TestClipboardStore::insertNewItemWritesEveryColumn()
 {
     StoreFixture fixture;
     auto &store = fixture.open();
-    NewClipboardItem item = imageItem("n1", "hash-n1", 42);
+    ClipboardItem item = imageItem("n1", "hash-n1", 42);
     item.type = ClipboardItemType::file;
     item.sourceApp = "org.gnome.Nautilus";
     item.textContent = "a.png";
@@ -438,7 +438,7 @@ void TestClipboardStore::newestRowWithTheHashDecides()
                 "VALUES ('older', 10, 'text', 'h', ?), ('newer', 20, 'text', 'h', ?)",
                 {int(!newestIsDeleted), int(newestIsDeleted)});
     }
-    NewClipboardItem same = textItem("fresh", "t", 99);
+    ClipboardItem same = textItem("fresh", "t", 99);
     same.contentHash = "h";
     const ClipboardItem item = store.insertItem(same).value();
     QCOMPARE(item.id, expectedId);
@@ -519,7 +519,7 @@ void TestClipboardStore::craftedPathsNeverDeleteOutsideFiles()
                 "('c', 3, 'image', 'h3', '../keep.txt', NULL)",
                 {victim, "Images/outside-dir/victim.txt"});
     }
-    NewClipboardItem crafted = imageItem("d", "h1", 4);
+    ClipboardItem crafted = imageItem("d", "h1", 4);
     crafted.imagePath = victim;
     crafted.thumbnailPath = "Images/../keep.txt";
     store.insertItem(crafted).value(); // live duplicate of 'a'

@@ -174,7 +174,7 @@ void TestOverlayController::rowLayoutGraceIgnoresChecksButNotClicks()
     OverlayHarness h;
     auto &controller = h.startOverlay();
     h.expandByHover();
-    h.model->setUsesTwoRowClipboardLayout(true);
+    h.model->settings()->set_usesTwoRowClipboardLayout(true);
     h.scheduler.advance(0ms);
     QCOMPARE(h.panel.frame(), QRectF(436, 0, 1048, 228));
     QCOMPARE(h.panel.moves.last().animation, std::nullopt);
@@ -189,7 +189,7 @@ void TestOverlayController::rowLayoutGraceIgnoresChecksButNotClicks()
 
     // Without a click the grace ends by itself and the check collapses.
     h.expandByHover();
-    h.model->setUsesTwoRowClipboardLayout(false);
+    h.model->settings()->set_usesTwoRowClipboardLayout(false);
     h.scheduler.advance(0ms);
     h.pointer.position = farAway;
     h.scheduler.advance(1999ms);

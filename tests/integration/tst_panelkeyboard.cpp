@@ -88,7 +88,7 @@ void TestPanelKeyboard::arrowsHomeAndEndInTwoRows()
     QVERIFY(press(Qt::Key_Down));
     QCOMPARE(selected(), "a");
     // Two rows: columns a/b, c/d, e.
-    m_harness->model->setUsesTwoRowClipboardLayout(true);
+    m_harness->model->settings()->set_usesTwoRowClipboardLayout(true);
     struct Step {
         Qt::Key key;
         const char *then;

@@ -155,7 +155,11 @@ void TestPanelKeys::show(bool settings)
                                   {"hoverPreview", QVariant::fromValue<QObject *>(m_preview.get())},
                                   {"shortcutRecorder", QVariant::fromValue<QObject *>(m_recorder.get())},
                                   {"keyboard", QVariant::fromValue<QObject *>(keyboard)}}));
-    m_panel->setFrame(QRectF(0, 0, 1040, settings ? 680 : model.usesTwoRowClipboardLayout() ? 228 : 144), std::nullopt);
+    m_panel->setFrame(QRectF(0, 0, 1040,
+                             settings                                        ? 680
+                             : model.settings()->usesTwoRowClipboardLayout() ? 228
+                                                                             : 144),
+                      std::nullopt);
     m_panel->setContentExpanded(true);
     m_panel->orderFront();
     m_panel->makeKey();
@@ -277,9 +281,9 @@ void TestPanelKeys::tabWalksTheClipboardRow()
     key(Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(focusName(), "rowToggle");
     key(Qt::Key_Space);
-    QVERIFY(m_harness->model->usesTwoRowClipboardLayout());
+    QVERIFY(m_harness->model->settings()->usesTwoRowClipboardLayout());
     key(Qt::Key_Return);
-    QVERIFY(!m_harness->model->usesTwoRowClipboardLayout());
+    QVERIFY(!m_harness->model->settings()->usesTwoRowClipboardLayout());
     QCOMPARE(pastes(), 0);
     key(Qt::Key_Backtab, Qt::ShiftModifier);
     key(Qt::Key_Return);
@@ -318,9 +322,9 @@ void TestPanelKeys::tabReachesEverySettingsControl()
     while (focusName() != "switch:Deduplicate Entries")
         key(Qt::Key_Backtab, Qt::ShiftModifier);
     key(Qt::Key_Space);
-    QVERIFY(!model.deduplicateEntries());
+    QVERIFY(!model.settings()->deduplicateEntries());
     key(Qt::Key_Return);
-    QVERIFY(model.deduplicateEntries());
+    QVERIFY(model.settings()->deduplicateEntries());
     // The Auto Cleanup picker opens with Space and is driven by the arrows.
     key(Qt::Key_Tab);
     key(Qt::Key_Space);
@@ -330,7 +334,7 @@ void TestPanelKeys::tabReachesEverySettingsControl()
     key(Qt::Key_Up);
     key(Qt::Key_Up);
     key(Qt::Key_Return);
-    QCOMPARE(model.property("autoCleanupInterval").toString(), "one_day");
+    QCOMPARE(model.settings()->autoCleanupInterval(), "one_day");
     QTRY_COMPARE(focusName(), "autoCleanupMenu"); // the keyboard is back on the picker
     QVERIFY(model.isShowingSettings());
     QCOMPARE(pastes(), 0);

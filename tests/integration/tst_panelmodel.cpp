@@ -23,7 +23,7 @@ QStringList seed(Harness &h, const QList<std::pair<ClipboardItemType, QString>> 
     QStringList ids;
     qint64 created = 1700000000 - 10 * items.size();
     for (const auto &[type, text] : items) {
-        NewClipboardItem item = textItem(QString("i%1").arg(ids.size()), text, created += 10);
+        ClipboardItem item = textItem(QString("i%1").arg(ids.size()), text, created += 10);
         item.type = type;
         item.contentHash = item.id;
         if (type == ClipboardItemType::image) {
@@ -59,6 +59,9 @@ private slots:
     void captureDuringSearchRerunsIt();
     void settingsPersistAndLoad_data();
     void settingsPersistAndLoad();
+    void choiceOutsideTheTableIsIgnored();
+    void fileOnlySettingsLoad_data();
+    void fileOnlySettingsLoad();
     void everyStoredSettingIsDeclared();
     void readmeListsTheSettings();
     void loadingNeverWrites();
@@ -229,7 +232,8 @@ void TestPanelModel::deletingMovesTheSelectionToTheNeighbour()
     model.deleteItem(list[deleted]);
     QCOMPARE(model.items().size(), 2);
     QCOMPARE(model.selectedItemID(), idOf(selectedAfter));
-    QVERIFY(std::none_of(h.items().begin(), h.items().end(),
+    const QList<ClipboardItem> stored = h.items();
+    QVERIFY(std::none_of(stored.begin(), stored.end(),
                          [&](const ClipboardItem &item) { return item.id == list[deleted]; }));
 }
 
@@ -341,78 +345,129 @@ void TestPanelModel::captureDuringSearchRerunsIt()
 
 void TestPanelModel::settingsPersistAndLoad_data()
 {
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QVariant>("stored");
-    QTest::addColumn<QVariant>("loaded"); // what the property reads after loading
-    QTest::newRow("dedup default") << "" << QVariant() << QVariant(true);
-    QTest::newRow("dedup off") << "settings.deduplicateEntries" << QVariant(false) << QVariant(false);
-    QTest::newRow("dedup not a bool") << "settings.deduplicateEntries" << QVariant("nope") << QVariant(true);
-    QTest::newRow("dedup number") << "settings.deduplicateEntries" << QVariant(0) << QVariant(true);
-    QTest::newRow("dock off") << "settings.showDockIcon" << QVariant(false) << QVariant(false);
-    QTest::newRow("two rows") << "settings.usesTwoRowClipboardLayout" << QVariant(true) << QVariant(true);
-    QTest::newRow("updates") << "settings.automaticallyChecksForUpdates" << QVariant(true) << QVariant(true);
-    QTest::newRow("interval") << "settings.autoCleanupInterval" << QVariant("one_week") << QVariant("one_week");
-    QTest::newRow("interval unknown") << "settings.autoCleanupInterval" << QVariant("weekly") << QVariant("never");
-    QTest::newRow("interval wrong case") << "settings.autoCleanupInterval" << QVariant("One_Day") << QVariant("never");
+    // One row per setting the panel changes: its property, what the file holds and what
+    // that loads as, and a change the next start must read back.
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("stored"); // invalid: the file does not hold the key
+    QTest::addColumn<QVariant>("loaded");
+    QTest::addColumn<QVariant>("changed");
+    QTest::newRow("dedup default") << "deduplicateEntries" << QVariant() << QVariant(true) << QVariant(false);
+    QTest::newRow("dedup off") << "deduplicateEntries" << QVariant(false) << QVariant(false) << QVariant(true);
+    QTest::newRow("dedup not a bool") << "deduplicateEntries" << QVariant("nope") << QVariant(true) << QVariant(false);
+    QTest::newRow("dedup number") << "deduplicateEntries" << QVariant(0) << QVariant(true) << QVariant(false);
+    QTest::newRow("dock off") << "showDockIcon" << QVariant(false) << QVariant(false) << QVariant(true);
+    QTest::newRow("two rows") << "usesTwoRowClipboardLayout" << QVariant(true) << QVariant(true) << QVariant(false);
+    QTest::newRow("updates") << "automaticallyChecksForUpdates" << QVariant(true) << QVariant(true) << QVariant(false);
+    QTest::newRow("keep alive off") << "keepClipboardAlive" << QVariant("false") << QVariant(false) << QVariant(true);
+    QTest::newRow("interval") << "autoCleanupInterval" << QVariant("one_week") << QVariant("one_week")
+                              << QVariant("one_day");
+    QTest::newRow("interval unknown") << "autoCleanupInterval" << QVariant("weekly") << QVariant("never")
+                                      << QVariant("one_day");
+    QTest::newRow("interval wrong case") << "autoCleanupInterval" << QVariant("One_Day") << QVariant("never")
+                                         << QVariant("one_month");
 }
 
 void TestPanelModel::settingsPersistAndLoad()
 {
-    QFETCH(QString, key);
+    QFETCH(QString, property);
     QFETCH(QVariant, stored);
     QFETCH(QVariant, loaded);
+    QFETCH(QVariant, changed);
+    const auto declared = std::find_if(settingDeclarations().begin(), settingDeclarations().end(),
+                                       [&](const SettingDeclaration &s) { return property == QLatin1String(s.name); });
+    QVERIFY(declared != settingDeclarations().end());
+    const QString key = QLatin1String(declared->key);
     Harness h;
-    if (!key.isEmpty())
+    if (stored.isValid())
         h.settings.setValue(key, stored);
     h.settings.sync();
     auto &model = h.start();
-    const QString property = key.isEmpty() ? "deduplicateEntries" : key.mid(QString("settings.").size());
-    QCOMPARE(model.property(property.toLatin1()), loaded);
+    PanelSettings &settings = *model.settings();
+    QCOMPARE(settings.property(property.toLatin1()), loaded);
 
-    // A change is stored under the same key and read back by the next start.
-    const QVariant changed = loaded.typeId() == QMetaType::Bool ? QVariant(!loaded.toBool()) : QVariant("one_day");
-    QVERIFY(model.setProperty(property.toLatin1(), changed));
+    // A change notifies once, is stored under the table's key and read back by the next start.
+    const int signal =
+        settings.metaObject()->indexOfSignal(QMetaObject::normalizedSignature((property + "Changed()").toLatin1()));
+    QVERIFY(signal >= 0);
+    QSignalSpy notified(&settings, settings.metaObject()->method(signal));
+    QVERIFY(settings.setProperty(property.toLatin1(), changed));
+    QVERIFY(settings.setProperty(property.toLatin1(), changed));
+    QCOMPARE(notified.count(), 1);
     h.start();
-    QCOMPARE(h.model->property(property.toLatin1()), changed);
+    QCOMPARE(h.model->settings()->property(property.toLatin1()), changed);
     // And it reached the file: another reader of it loads the same value.
     h.settings.sync();
     QSettings reread(h.settings.fileName(), QSettings::IniFormat);
-    const PanelSettings fromDisk(reread);
-    const QVariant onDisk = property == "autoCleanupInterval"  ? QVariant(rawValue(fromDisk.autoCleanupInterval()))
-                            : property == "deduplicateEntries" ? QVariant(fromDisk.deduplicateEntries())
-                            : property == "automaticallyChecksForUpdates"
-                                ? QVariant(fromDisk.automaticallyChecksForUpdates())
-                            : property == "usesTwoRowClipboardLayout" ? QVariant(fromDisk.usesTwoRowClipboardLayout())
-                                                                      : QVariant(fromDisk.showDockIcon());
-    QCOMPARE(onDisk, changed);
+    QCOMPARE(PanelSettings(reread).property(property.toLatin1()), changed);
+    QCOMPARE(reread.allKeys(), QStringList{key});
+}
+
+void TestPanelModel::choiceOutsideTheTableIsIgnored()
+{
+    Harness h;
+    PanelSettings &settings = *h.start().settings();
+    QSignalSpy notified(&settings, &PanelSettings::autoCleanupIntervalChanged);
+    settings.set_autoCleanupInterval("weekly");
+    settings.set_autoCleanupInterval("");
+    QCOMPARE(settings.autoCleanupInterval(), "never");
+    QCOMPARE(notified.count(), 0);
+    h.settings.sync();
+    QVERIFY(h.settings.allKeys().isEmpty());
+}
+
+void TestPanelModel::fileOnlySettingsLoad_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<qint64>("maximumMB");
+    QTest::addColumn<QStringList>("ignored"); // empty: the shipped list
+    QTest::newRow("none") << QString() << QVariant() << qint64(64) << QStringList();
+    QTest::newRow("size") << "settings.maximumItemSizeMB" << QVariant("8") << qint64(8) << QStringList();
+    QTest::newRow("size zero") << "settings.maximumItemSizeMB" << QVariant(0) << qint64(64) << QStringList();
+    QTest::newRow("size words") << "settings.maximumItemSizeMB" << QVariant("big") << qint64(64) << QStringList();
+    QTest::newRow("size huge") << "settings.maximumItemSizeMB" << QVariant("99999999") << qint64(1048576)
+                               << QStringList();
+    QTest::newRow("list") << "ignore/applications" << QVariant(QStringList{" vault ", "", "safe"}) << qint64(64)
+                          << QStringList{"vault", "safe"};
+    QTest::newRow("list of one") << "ignore/applications" << QVariant("vault") << qint64(64) << QStringList{"vault"};
+}
+
+void TestPanelModel::fileOnlySettingsLoad()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(qint64, maximumMB);
+    QFETCH(QStringList, ignored);
+    QTemporaryDir dir;
+    QSettings file(dir.filePath("s.conf"), QSettings::IniFormat);
+    if (!key.isEmpty())
+        file.setValue(key, stored);
+    file.sync();
+    QSettings reread(file.fileName(), QSettings::IniFormat);
+    const PanelSettings settings(reread);
+    QCOMPARE(settings.maximumItemBytes(), maximumMB * 1024 * 1024);
+    if (ignored.isEmpty())
+        QVERIFY(settings.ignoredApplications().contains("keepassxc-cli"));
+    else
+        QCOMPARE(settings.ignoredApplications(), ignored);
 }
 
 void TestPanelModel::everyStoredSettingIsDeclared()
 {
-    // Every key the settings write is in the table, and a file without them loads the
-    // table's defaults.
+    // The object's properties are the table's names, and a file without the keys loads
+    // the table's fallbacks.
     QTemporaryDir dir;
     QSettings file(dir.filePath("s.conf"), QSettings::IniFormat);
     PanelSettings settings(file);
-    QCOMPARE(settings.deduplicateEntries(), declaredBool(settingskeys::deduplicateEntries));
-    QCOMPARE(settings.showDockIcon(), declaredBool(settingskeys::showDockIcon));
-    QCOMPARE(settings.automaticallyChecksForUpdates(), declaredBool(settingskeys::automaticallyChecksForUpdates));
-    QCOMPARE(settings.usesTwoRowClipboardLayout(), declaredBool(settingskeys::usesTwoRowClipboardLayout));
-    QCOMPARE(settings.keepClipboardAlive(), declaredBool(settingskeys::keepClipboardAlive));
-    QCOMPARE(settings.maximumItemBytes(), qint64(64) * 1024 * 1024);
-    QCOMPARE(rawValue(settings.autoCleanupInterval()), "never");
-    settings.setDeduplicateEntries(!settings.deduplicateEntries());
-    settings.setShowDockIcon(!settings.showDockIcon());
-    settings.setAutomaticallyChecksForUpdates(!settings.automaticallyChecksForUpdates());
-    settings.setUsesTwoRowClipboardLayout(!settings.usesTwoRowClipboardLayout());
-    settings.setAutoCleanupInterval(AutoCleanupInterval::oneDay);
-    QStringList declared;
-    for (const SettingDeclaration &setting : settingDeclarations())
-        declared << QLatin1String(setting.key);
-    QCOMPARE(declared.size(), QSet<QString>(declared.begin(), declared.end()).size());
-    for (const QString &key : file.allKeys())
-        QVERIFY2(declared.contains(key), qPrintable(key));
-    QCOMPARE(file.allKeys().size(), 5);
+    const QMetaObject &meta = *settings.metaObject();
+    QCOMPARE(meta.propertyCount() - meta.propertyOffset(), settingDeclarations().size());
+    for (const SettingDeclaration &setting : settingDeclarations()) {
+        const QVariant value = settings.property(setting.name);
+        QVERIFY2(value.isValid(), setting.name);
+        const QString type = QLatin1String(setting.type);
+        if (type == "bool" || type == "choice" || type == "megabytes")
+            QCOMPARE(value.toString(), QLatin1String(setting.fallback));
+    }
 }
 
 void TestPanelModel::readmeListsTheSettings()
@@ -420,7 +475,7 @@ void TestPanelModel::readmeListsTheSettings()
     QFile readme(QStringLiteral(BRISKLET_SOURCE_DIR "/README.md"));
     QVERIFY(readme.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(readme.readAll());
-    const QString begin = QStringLiteral("<!-- settings: generated from src/model/panelsettings.cpp -->\n");
+    const QString begin = QStringLiteral("<!-- settings: generated from src/model/settingstable.h -->\n");
     const qsizetype from = text.indexOf(begin);
     const qsizetype to = text.indexOf(QStringLiteral("<!-- end of settings -->"));
     QVERIFY2(from >= 0 && to > from, "the README has no settings section");
@@ -451,7 +506,7 @@ void TestPanelModel::oneHourCleanupRunsAtOnce()
     add("pinned-old", now - 90000);
     h.fixture.store().setItemPinned("pinned-old", true, h.clock.current).value();
     auto &model = h.start();
-    model.setAutoCleanupInterval(AutoCleanupInterval::oneHour);
+    model.settings()->set_autoCleanupInterval("one_hour");
     QCOMPARE(ids(model.items()), (QStringList{"pinned-old", "edge"}));
     QCOMPARE(h.settings.value("settings.autoCleanupInterval").toString(), "one_hour");
 }
@@ -473,10 +528,10 @@ void TestPanelModel::notificationsOnlyOnRealChange()
     auto &model = h.start();
     QSignalSpy items(&model, &ClipboardPanelModel::itemsChanged);
     QSignalSpy selection(&model, &ClipboardPanelModel::selectedItemIDChanged);
-    QSignalSpy twoRows(&model, &ClipboardPanelModel::usesTwoRowClipboardLayoutChanged);
+    QSignalSpy twoRows(model.settings(), &PanelSettings::usesTwoRowClipboardLayoutChanged);
     model.refreshItems();
     model.selectItem("i0");
-    model.setUsesTwoRowClipboardLayout(false);
+    model.settings()->set_usesTwoRowClipboardLayout(false);
     h.scheduler.advance(3000ms);
     QCOMPARE(items.count(), 0);
     QCOMPARE(selection.count(), 0);
@@ -661,7 +716,7 @@ void TestPanelModel::singlePaste()
     QFETCH(QVariant, text);
     QFETCH(QString, writtenText);
     Harness h;
-    NewClipboardItem item = textItem("only", "x", 1700000000);
+    ClipboardItem item = textItem("only", "x", 1700000000);
     item.type = ClipboardItemType(type);
     item.textContent = text.isValid() ? std::optional(text.toString()) : std::nullopt;
     h.fixture.store().insertItem(item).value();

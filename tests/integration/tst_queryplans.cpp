@@ -99,6 +99,10 @@ void TestQueryPlans::hotStatementUsesItsIndex_data()
          storesql::recordWithID,
          {"SEARCH clipboard_items USING INDEX sqlite_autoindex_clipboard_items_1 (id=?)"},
          false},
+        {"clear one row",
+         storesql::forgetRow,
+         {"SEARCH clipboard_items USING INDEX sqlite_autoindex_clipboard_items_1 (id=?)"},
+         false},
         // One row per hash: the sort is of one row.
         {"de-duplication by hash",
          storesql::latestRecordWithContentHash,

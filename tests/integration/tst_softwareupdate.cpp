@@ -410,8 +410,8 @@ void TestSoftwareUpdate::coordinatorPushesTheSettingNowAndOnChange()
     UpdateCoordinator coordinator(&updater);
     coordinator.followAutomaticCheckSetting(model);
     QCOMPARE(updater.pushes, QList<bool>({false})); // the user's setting (off) wins at once
-    model.setAutomaticallyChecksForUpdates(true);
-    model.setAutomaticallyChecksForUpdates(false);
+    model.settings()->set_automaticallyChecksForUpdates(true);
+    model.settings()->set_automaticallyChecksForUpdates(false);
     QCOMPARE(updater.pushes, QList<bool>({false, true, false}));
 }
 

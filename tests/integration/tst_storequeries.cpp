@@ -46,6 +46,8 @@ private slots:
     void clearOneItemLeavesNothingOfItInTheFile();
     void deleteUnpinnedItemsCutoffIsExclusive();
     void unreadableRowsAreSkippedNotTheWholeList();
+    void unreadableRowIsReportedClearedAndRevived_data();
+    void unreadableRowIsReportedClearedAndRevived();
     void copiesOfOneSecondListNewestFirst();
     void startupSweepRemovesOrphans();
     void oneProcessOwnsADataDirectory();
@@ -78,14 +80,14 @@ void TestStoreQueries::search()
     auto &store = fixture.open();
     store.insertItem(textItem("gone", "a secret", 2)).value();
     store.clearItems(false).value();
-    NewClipboardItem app = textItem("app", "plain words", 1);
+    ClipboardItem app = textItem("app", "plain words", 1);
     app.sourceApp = "org.gnome.Terminal";
     store.insertItem(app).value();
     store.insertItem(textItem("abc", "xx abc yy", 3)).value();
     store.insertItem(textItem("und", "a_c", 4)).value();
     store.insertItem(textItem("pct", "total: 100 apples", 5)).value();
     store.insertItem(textItem("acc", "café", 6)).value();
-    NewClipboardItem img = imageItem("img", "img-hash", 7);
+    ClipboardItem img = imageItem("img", "img-hash", 7);
     img.imageText = "Invoice 2024";
     store.insertItem(img).value();
 
@@ -274,10 +276,10 @@ void TestStoreQueries::clearedContentIsGoneFromTheFile()
     QFETCH(bool, keepingPinned);
     StoreFixture fixture;
     auto &store = fixture.open();
-    NewClipboardItem secret = textItem("secret", "correct horse battery staple", 1);
+    ClipboardItem secret = textItem("secret", "correct horse battery staple", 1);
     secret.contentHash = "9f86d081884c7d65"; // a digest, as captures write it
     store.insertItem(secret).value();
-    NewClipboardItem image = imageItem("shot", "shot", 2);
+    ClipboardItem image = imageItem("shot", "shot", 2);
     image.imageText = "hunter2 on the screen";
     store.insertItem(image).value();
     store.clearItems(keepingPinned).value();
@@ -306,7 +308,7 @@ void TestStoreQueries::clearedContentIsGoneFromTheFile()
 
     // The same content copied again still comes back under its old id.
     auto &reopened = fixture.open();
-    NewClipboardItem again = textItem("again", "correct horse battery staple", 3);
+    ClipboardItem again = textItem("again", "correct horse battery staple", 3);
     again.contentHash = secret.contentHash;
     QCOMPARE(reopened.insertItem(again).value().id, "secret");
     QCOMPARE(ids(reopened.searchItems("battery", 10).value()), QStringList{"secret"});
@@ -318,15 +320,15 @@ void TestStoreQueries::clearOneItemLeavesNothingOfItInTheFile()
     // entries go; every other item stays as it was.
     StoreFixture fixture;
     auto &store = fixture.open();
-    NewClipboardItem secret = textItem("secret", "correct horse battery staple", 1);
+    ClipboardItem secret = textItem("secret", "correct horse battery staple", 1);
     secret.contentHash = "9f86d081884c7d65";
     store.insertItem(secret).value();
     fixture.writeFile("Images/shot.png");
     fixture.writeFile("Thumbnails/shot.jpg");
-    NewClipboardItem shot = imageItem("shot", "shot", 2);
+    ClipboardItem shot = imageItem("shot", "shot", 2);
     shot.imageText = "hunter2 on the screen";
     store.insertItem(shot).value();
-    NewClipboardItem longText = textItem("long", "start of a long text", 3);
+    ClipboardItem longText = textItem("long", "start of a long text", 3);
     longText.textPath = store.writeTextFile("long", "start of a long text and the rest").value();
     store.insertItem(longText).value();
     store.insertItem(textItem("kept", "a note that stays", 4)).value();
@@ -404,7 +406,7 @@ void TestStoreQueries::deleteUnpinnedItemsCutoffIsExclusive()
     auto &store = fixture.open();
     fixture.writeFile("Images/old.png");
     store.insertItem(imageItem("old", "old", 999)).value();
-    NewClipboardItem oldLong = textItem("old-long", "start of a long text", 998);
+    ClipboardItem oldLong = textItem("old-long", "start of a long text", 998);
     oldLong.textPath = store.writeTextFile("old-long", "start of a long text and the rest").value();
     store.insertItem(oldLong).value();
     store.insertItem(textItem("edge", "edge", 1000)).value();
@@ -436,6 +438,74 @@ void TestStoreQueries::unreadableRowsAreSkippedNotTheWholeList()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("left out: bad json"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("left out: new type"));
     QCOMPARE(ids(store.referenceSearchItems("fine", 10).value()), QStringList{"good"});
+}
+
+void TestStoreQueries::unreadableRowIsReportedClearedAndRevived_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QVariant>("fileURLs");
+    QTest::addColumn<int>("errorCase"); // -1: the file list's JSON
+    QTest::addColumn<QString>("payload");
+    const int badType = int(ClipboardStoreError::Case::invalidClipboardType);
+    const int badStatus = int(ClipboardStoreError::Case::invalidImageTextStatus);
+    QTest::newRow("capitalised type") << "Text"
+                                      << "not_requested" << QVariant() << badType << "Text";
+    QTest::newRow("padded type") << " url"
+                                 << "pending" << QVariant() << badType << " url";
+    QTest::newRow("both unknown: type first") << "gif"
+                                              << "done" << QVariant() << badType << "gif";
+    QTest::newRow("unknown status") << "image"
+                                    << "Completed" << QVariant() << badStatus << "Completed";
+    QTest::newRow("empty status") << "code"
+                                  << "" << QVariant() << badStatus << "";
+    QTest::newRow("broken file list") << "file"
+                                      << "not_requested" << QVariant("not json") << -1 << "";
+}
+
+void TestStoreQueries::unreadableRowIsReportedClearedAndRevived()
+{
+    // A row with a value this build cannot read is never written back in part: an
+    // update reports it and leaves the row alone; a clear still takes its files and
+    // content and leaves its unknown value; the same content copied again revives it.
+    QFETCH(QString, type);
+    QFETCH(QString, status);
+    QFETCH(QVariant, fileURLs);
+    QFETCH(int, errorCase);
+    QFETCH(QString, payload);
+    StoreFixture fixture;
+    auto &store = fixture.open();
+    fixture.writeFile("Images/odd.png");
+    {
+        RawDatabase db(fixture.databasePath());
+        db.rows("INSERT INTO clipboard_items (id, created_at, type, text_content, content_hash, file_urls, "
+                "image_path, image_text_status) VALUES ('odd', 1, ?, 'odd words', 'odd-hash', ?, "
+                "'Images/odd.png', ?)",
+                {type, fileURLs, status});
+    }
+    const auto checkError = [&](const StoreError &error) {
+        if (errorCase < 0)
+            return error.domain == StoreError::Domain::json;
+        return error.is(ClipboardStoreError::Case(errorCase)) && error.storeError->payload() == payload;
+    };
+
+    const auto pinned = store.setItemPinned("odd", true, at(2));
+    QVERIFY(!pinned.ok());
+    QVERIFY2(checkError(pinned.error()), qPrintable(pinned.error().description()));
+    RawDatabase db(fixture.databasePath());
+    QCOMPARE(db.scalar("SELECT is_pinned FROM clipboard_items WHERE id = 'odd'").toInt(), 0);
+
+    store.clearItems(false).value();
+    QVERIFY(!fixture.exists("Images/odd.png"));
+    const QVariantList row = db.rows("SELECT is_deleted, text_content, image_path, type, image_text_status "
+                                     "FROM clipboard_items WHERE id = 'odd'")
+                                 .value(0);
+    QCOMPARE(row, (QVariantList{1, QVariant(), QVariant(), type, status}));
+
+    ClipboardItem again = textItem("fresh", "odd words", 3);
+    again.contentHash = "odd-hash";
+    QCOMPARE(store.insertItem(again).value().id, "odd");
+    QCOMPARE(ids(store.recentItems(10).value()), QStringList{"odd"});
 }
 
 void TestStoreQueries::copiesOfOneSecondListNewestFirst()
@@ -474,9 +544,9 @@ void TestStoreQueries::startupSweepRemovesOrphans()
     StoreFixture fixture;
     auto &store = fixture.open();
     store.insertItem(imageItem("live", "live", 1)).value();
-    NewClipboardItem cleared = imageItem("cleared", "cleared", 2);
+    ClipboardItem cleared = imageItem("cleared", "cleared", 2);
     store.insertItem(cleared).value();
-    NewClipboardItem longText = textItem("long", "start", 3);
+    ClipboardItem longText = textItem("long", "start", 3);
     longText.textPath = "Texts/long.txt";
     store.insertItem(longText).value();
     RawDatabase db(fixture.databasePath());

@@ -11,9 +11,6 @@ class TestClipboardItem : public QObject {
 
 private slots:
     void rawValuesRoundTrip();
-    void makeItemRejectsUnknownRawValues_data();
-    void makeItemRejectsUnknownRawValues();
-    void makeRecordFillsStoreOwnedFields();
     void encodeFileURLsWritesEscapedCompactJson();
     void decodeFileURLs_data();
     void decodeFileURLs();
@@ -35,71 +32,6 @@ void TestClipboardItem::rawValuesRoundTrip()
         QCOMPARE(imageTextStatusFromRaw(rawValue(status)), status);
     }
     QCOMPARE(statuses, QStringList({"not_requested", "pending", "completed", "failed"}));
-}
-
-void TestClipboardItem::makeItemRejectsUnknownRawValues_data()
-{
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("status");
-    QTest::addColumn<int>("errorCase");
-    QTest::addColumn<QString>("payload");
-    const int badType = int(ClipboardStoreError::Case::invalidClipboardType);
-    const int badStatus = int(ClipboardStoreError::Case::invalidImageTextStatus);
-    QTest::newRow("capitalised type") << "Text"
-                                      << "not_requested" << badType << "Text";
-    QTest::newRow("padded type") << " url"
-                                 << "pending" << badType << " url";
-    QTest::newRow("both unknown: type first") << "gif"
-                                              << "done" << badType << "gif";
-    QTest::newRow("unknown status") << "image"
-                                    << "Completed" << badStatus << "Completed";
-    QTest::newRow("empty status") << "code"
-                                  << "" << badStatus << "";
-}
-
-void TestClipboardItem::makeItemRejectsUnknownRawValues()
-{
-    QFETCH(QString, type);
-    QFETCH(QString, status);
-    QFETCH(int, errorCase);
-    QFETCH(QString, payload);
-    ClipboardItemRecord record;
-    record.id = "a";
-    record.type = type;
-    record.imageTextStatus = status;
-    const auto item = makeItem(record);
-    QVERIFY(!item.ok());
-    QVERIFY(item.error().is(ClipboardStoreError::Case(errorCase)));
-    QCOMPARE(item.error().storeError->payload(), payload);
-}
-
-void TestClipboardItem::makeRecordFillsStoreOwnedFields()
-{
-    NewClipboardItem item;
-    item.id = "5f0c";
-    item.createdAt = 1700000000;
-    item.type = ClipboardItemType::file;
-    item.sourceApp = "org.gnome.Nautilus";
-    item.textContent = "a.txt";
-    item.sizeBytes = 12;
-    item.fileURLs = {QUrl::fromLocalFile("/tmp/a.txt")};
-    item.imageTextStatus = ClipboardImageTextStatus::pending;
-    item.imageTextRecognitionRevision = 3;
-    item.contentHash = "h";
-
-    const ClipboardItemRecord record = makeRecord(item);
-    QCOMPARE(record.type, "file");
-    QCOMPARE(record.imageTextStatus, "pending");
-    QCOMPARE(record.fileURLsJSON, QString(R"(["file:\/\/\/tmp\/a.txt"])"));
-    QVERIFY(!record.lastUsedAt && !record.pinnedAt && !record.isPinned && !record.isDeleted);
-
-    const auto back = makeItem(record);
-    QVERIFY(back.ok());
-    QCOMPARE(back->id, item.id);
-    QCOMPARE(back->fileURLs, item.fileURLs);
-    QCOMPARE(back->imageTextStatus, ClipboardImageTextStatus::pending);
-    QCOMPARE(back->imageTextRecognitionRevision, 3);
-    QCOMPARE(back->sourceApp, item.sourceApp);
 }
 
 void TestClipboardItem::encodeFileURLsWritesEscapedCompactJson()

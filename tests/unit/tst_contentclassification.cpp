@@ -55,14 +55,14 @@ void TestContentClassification::classify()
 
 void TestContentClassification::hashOfPlainTextIsTheDocumentedInput()
 {
-    NewClipboardItem item;
+    ClipboardItem item;
     item.type = ClipboardItemType::text;
     item.textContent = "abc";
     const QByteArray input = "text::abc::::::::::";
     QCOMPARE(makeContentHash(item, QString()),
              QString::fromLatin1(QCryptographicHash::hash(input, QCryptographicHash::Sha256).toHex()));
 
-    NewClipboardItem file;
+    ClipboardItem file;
     file.type = ClipboardItemType::file;
     file.textContent = "b.txt, a.png";
     file.width = 640;
@@ -79,7 +79,7 @@ void TestContentClassification::hashOfPlainTextIsTheDocumentedInput()
     const QString smiley = QString::fromUtf16(u"\U0001F600");
     for (const QString &text : {QString(piece - 1, u'a') + "\r\nb", QString(piece - 1, u'a') + smiley + "\r\n",
                                 " \n" + QString(piece * 2 + 5, u'x') + "\r\n\r\n" + smiley + " \t"}) {
-        NewClipboardItem long_;
+        ClipboardItem long_;
         long_.type = ClipboardItemType::code;
         const QByteArray longInput =
             "code::" + trimmedWhitespaceAndNewlines(QString(text).replace("\r\n", "\n")).toUtf8() + "::::::::::";
@@ -108,17 +108,17 @@ void TestContentClassification::equalHashes()
     QFETCH(QString, first);
     QFETCH(QString, second);
     QFETCH(bool, equal);
-    NewClipboardItem a;
+    ClipboardItem a;
     a.textContent = first;
-    NewClipboardItem b;
+    ClipboardItem b;
     b.textContent = second;
     QCOMPARE(makeContentHash(a, {}) == makeContentHash(b, {}), equal);
 
     // File references in another order hash alike.
-    NewClipboardItem files1;
+    ClipboardItem files1;
     files1.type = ClipboardItemType::file;
     files1.fileURLs = {QUrl::fromLocalFile("/a"), QUrl::fromLocalFile("/b")};
-    NewClipboardItem files2 = files1;
+    ClipboardItem files2 = files1;
     std::reverse(files2.fileURLs.begin(), files2.fileURLs.end());
     QCOMPARE(makeContentHash(files1, {}), makeContentHash(files2, {}));
 }
