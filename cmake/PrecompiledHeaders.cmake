@@ -38,6 +38,11 @@ function(brisklet_use_precompiled_headers)
     if(target STREQUAL brisklet_precompiled OR NOT type MATCHES "^(STATIC_LIBRARY|MODULE_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
+    # Programs without Qt (a plain Wayland client) have neither its headers nor its macros.
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    if(NOT libraries MATCHES "Qt6::|brisklet")
+      continue()
+    endif()
     # The header is C++: C files (wayland-scanner's tables) compile without it.
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_dir ${target} SOURCE_DIR)

@@ -6,6 +6,7 @@
 // a session without a keystroke path shows Brisklet's notice instead, as Brisklet does.
 // With --xtest it posts through XTEST instead (the X11 back end), for comparison.
 #include "platform/desktopnotifier.h"
+#include "platform/wayland/portalremotedesktop.h"
 #include "platform/wayland/waylandinput.h"
 #include "platform/x11/x11input.h"
 
