@@ -35,8 +35,14 @@ int main(int argc, char **argv)
         std::printf("path: XTEST\n");
     } else {
         auto wayland = std::make_unique<wayland::WaylandInputSynthesizer>(nullptr, notifier);
-        const char *names[] = {"virtual keyboard", "fake input", "none"};
-        std::printf("path: %s\n", names[int(wayland->path())]);
+        const char *name = "none";
+        switch (wayland->path()) {
+        case wayland::KeystrokePath::virtualKeyboard: name = "virtual keyboard"; break;
+        case wayland::KeystrokePath::fakeInput: name = "fake input"; break;
+        case wayland::KeystrokePath::remoteDesktop: name = "remote desktop"; break;
+        case wayland::KeystrokePath::none: break;
+        }
+        std::printf("path: %s\n", name);
         input = std::move(wayland);
     }
     std::fflush(stdout);
