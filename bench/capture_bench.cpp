@@ -336,6 +336,7 @@ void measureCopies(QProcess &brisklet, const char *textTarget, const QString &fi
 
     const auto measure = [&](const char *label, const char *target, const std::function<QByteArray(int)> &content) {
         std::vector<double> latencies;
+        std::vector<double> tool;
         std::vector<double> busy;
         for (int i = 0; i < copies; ++i) {
             const QByteArray bytes = content(i);
@@ -343,6 +344,8 @@ void measureCopies(QProcess &brisklet, const char *textTarget, const QString &fi
             QElapsedTimer timer;
             timer.start();
             copy(target, bytes);
+            // The copying command's own part: it returns once it holds the clipboard.
+            tool.push_back(timer.nsecsElapsed() / 1e6);
             const qsizetype at = waitFor("captured ", from);
             if (at < 0) {
                 std::fprintf(stderr, "%s: copy %d was not captured\n", label, i);
@@ -353,8 +356,10 @@ void measureCopies(QProcess &brisklet, const char *textTarget, const QString &fi
             busy.push_back(fields.value(3).toDouble());
             QThread::msleep(50);
         }
-        std::printf("  %-28s copies=%-3d copy->stored median %8.1f ms   main thread busy median %7.1f ms (max %.1f)\n",
-                    label, copies, median(latencies), median(busy), *std::max_element(busy.begin(), busy.end()));
+        std::printf("  %-28s copies=%-3d copy->stored median %8.1f ms (the copy command itself %5.1f ms)   main "
+                    "thread busy median %7.1f ms (max %.1f)\n",
+                    label, copies, median(latencies), median(tool), median(busy),
+                    *std::max_element(busy.begin(), busy.end()));
     };
     measure("text", textTarget, [](int i) { return QByteArray("benchmark text number ") + QByteArray::number(i); });
     std::vector<QByteArray> images;

@@ -477,7 +477,7 @@ std::optional<ClipboardItem> ClipboardCapture::makeTextItem(QString text, Clipbo
 }
 
 ClipboardCapture::Prepared ClipboardCapture::makeFileItem(QList<QUrl> urls, qsizetype count,
-                                                          const std::optional<PreparedImage> &readyPreview,
+                                                          const std::optional<CopiedImage> &readyPreview,
                                                           ClipboardItem item, const ClipboardStore &store,
                                                           const std::optional<QString> &freshHash)
 {
@@ -511,15 +511,14 @@ ClipboardCapture::Prepared ClipboardCapture::makeFileItem(QList<QUrl> urls, qsiz
     // Only the first reference that looks like an image is tried; folders never.
     QString previewHash;
     if (const std::optional<QUrl> candidate = previewCandidate(urls)) {
-        const PreparedImage preview = readyPreview ? *readyPreview : prepareImageFile(candidate->toLocalFile());
-        if (!preview.image.isNull()) {
-            // As for a copied image, the thumbnail is made once the row exists.
-            auto png = preview.png.isEmpty() ? encodePNGData(preview.image) : ImageResult<QByteArray>(preview.png);
-            auto stored = png ? storeImageFile(store, *png, item.id) : ImageResult<StoredClipboardImage>(png.error());
+        const CopiedImage preview = readyPreview ? *readyPreview : prepareImageFile(candidate->toLocalFile());
+        if (!preview.isNull()) {
+            // As for a copied image, the thumbnail is made once the row exists, and a
+            // PNG is stored as it is, decoded only then.
+            auto stored = storeImageFile(store, preview.png, item.id);
             if (stored) {
-                const QSize pixels = pixelDimensions(preview.image);
-                item.width = pixels.width();
-                item.height = pixels.height();
+                item.width = preview.size.width();
+                item.height = preview.size.height();
                 item.imagePath = stored->locations.imagePath;
                 item.thumbnailPath.reset();
                 item.imageTextStatus = ClipboardImageTextStatus::pending;
@@ -584,7 +583,8 @@ void ClipboardCapture::finishImage(const ClipboardItem &item, QImage pixels)
     FinishedImage job{.itemID = item.id,
                       .imagePath = *item.imagePath,
                       .thumbnailPath = locations->thumbnailPath,
-                      .thumbnailURL = locations->thumbnailURL};
+                      .thumbnailURL = locations->thumbnailURL,
+                      .isFilePreview = item.type == ClipboardItemType::file};
     ++m_finishing;
     m_finishers.start([this, job = std::move(job), pixels = std::move(pixels), file = *imageFile]() mutable {
         FinishedImage done = makeThumbnail(std::move(job), std::move(pixels), file);
@@ -654,6 +654,20 @@ void ClipboardCapture::applyFinishedImages()
             fail(tr("The thumbnail of a copied image could not be stored: %1").arg(image.error));
             break;
         case FinishedImage::Outcome::undecodable:
+            if (image.isFilePreview) {
+                // The files are kept; only their preview goes.
+                auto detached = m_store.detachImage(image.itemID, image.imagePath);
+                if (!detached)
+                    qCWarning(lcModel) << "an undecodable preview could not be taken from its row:"
+                                       << detached.error().description();
+                if (!detached || !*detached)
+                    break; // a row cleared or deleted meanwhile took its files with it
+                if (auto removed = m_store.removeFileIfExists(m_store.assetFileURL(image.imagePath)); !removed)
+                    qCWarning(lcModel) << "an undecodable preview stays behind:" << removed.error().description();
+                qCWarning(lcModel) << "the preview of copied files could not be read and is not kept";
+                emit itemUpdated(image.itemID);
+                break;
+            }
             // A PNG whose chunks are whole but whose picture cannot be decoded is no
             // image to keep: it goes as a deleted item goes.
             if (auto cleared = m_store.clearItem(image.itemID); !cleared)

@@ -148,7 +148,7 @@ private:
     // Build a file list's and an image's item, writing the image files; like
     // makeTextItem they run on any thread. `freshHash` is the hash component that
     // replaces the deduplicated value when de-duplication is off.
-    static Prepared makeFileItem(QList<QUrl> urls, qsizetype count, const std::optional<PreparedImage> &preview,
+    static Prepared makeFileItem(QList<QUrl> urls, qsizetype count, const std::optional<CopiedImage> &preview,
                                  ClipboardItem item, const ClipboardStore &store,
                                  const std::optional<QString> &freshHash);
     static Prepared makeImageItem(const CopiedImage &image, ClipboardItem item, const ClipboardStore &store,
@@ -160,6 +160,7 @@ private:
         QString imagePath;
         QString thumbnailPath;
         QUrl thumbnailURL;
+        bool isFilePreview = false; // a file list's: undecodable, only the preview goes
         Outcome outcome = Outcome::written;
         QString error{};
     };

@@ -24,7 +24,7 @@ struct CopiedContent {
     // (holding only the references kept) may exceed `fileURLs`.
     QList<QUrl> fileURLs{};
     qsizetype fileCount = 0;
-    std::optional<PreparedImage> filePreview{};
+    std::optional<CopiedImage> filePreview{};
     // A long text.
     std::optional<QString> text{};
 };

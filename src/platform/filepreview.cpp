@@ -86,16 +86,12 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maximumByt
     return std::move(shared->bytes);
 }
 
-PreparedImage prepareImageFile(const QString &path)
+CopiedImage prepareImageFile(const QString &path)
 {
-    PreparedImage prepared;
     const std::optional<QByteArray> bytes = readRegularFile(path, maximumImageFileBytes, std::chrono::seconds(3));
     if (!bytes)
-        return prepared;
-    prepared.image = decodeImage(*bytes);
-    if (!prepared.image.isNull())
-        prepared.png = encodeLosslessPNG(prepared.image);
-    return prepared;
+        return {};
+    return takeCopiedImage(*bytes);
 }
 
 } // namespace brisklet

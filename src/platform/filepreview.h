@@ -2,8 +2,9 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #pragma once
 
+#include "platform/imageencoding.h"
+
 #include <QByteArray>
-#include <QImage>
 #include <QList>
 #include <QUrl>
 
@@ -16,15 +17,12 @@ namespace brisklet {
 // first that is not a directory and whose extension names an image format.
 std::optional<QUrl> previewCandidate(const QList<QUrl> &urls);
 
-// An image file loaded (its orientation applied) and encoded by encodeLosslessPNG;
-// a null image when the file cannot be read as an image.
-struct PreparedImage {
-    QImage image;
-    QByteArray png;
-};
-// Loads only a regular file (never a FIFO or device, whatever a link points to) of at
-// most maximumImageFileBytes, giving up after 3 s (a stalled network mount).
-PreparedImage prepareImageFile(const QString &path);
+// An image file as the history takes a copied image (takeCopiedImage): a whole PNG's
+// bytes as they are, undecoded, and any other format decoded (its orientation
+// applied) and encoded; null when the file cannot be read as an image. Loads only a
+// regular file (never a FIFO or device, whatever a link points to) of at most
+// maximumImageFileBytes, giving up after 3 s (a stalled network mount).
+CopiedImage prepareImageFile(const QString &path);
 
 inline constexpr qint64 maximumImageFileBytes = 256 * 1024 * 1024;
 

@@ -52,7 +52,7 @@ public:
     // The preview of readFileURLs()'s previewCandidate, loaded and encoded where it
     // costs the main thread nothing; nullopt when it was not prepared (the caller
     // then loads the file itself).
-    virtual std::optional<PreparedImage> readFilePreview() const = 0;
+    virtual std::optional<CopiedImage> readFilePreview() const = 0;
     // The plain text of the current content; nullopt when there is none.
     virtual std::optional<QString> readString() const = 0;
     // True when the owner marked the content as a secret (a password manager's

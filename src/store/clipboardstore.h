@@ -98,6 +98,10 @@ public:
     // its row: true when the row was given it; false (and nothing written) when the
     // row is gone, cleared, or no longer holds that image or already has a thumbnail.
     Result<bool> attachThumbnail(const QString &id, const QString &imagePath, const QString &thumbnailPath);
+    // The item `id` stops naming its image `imagePath` (a file list's preview that turned
+    // out undecodable): the row keeps everything else. True when it named that image;
+    // false when the row is gone, cleared or names another. The file is the caller's.
+    Result<bool> detachImage(const QString &id, const QString &imagePath);
     // A clear, and a clean-up of more than a few thousand rows, leave the search index
     // as it is and start a refill (below): they return in a fraction of a second, and
     // once the refill is done nothing of the rows taken out is left in the index.

@@ -292,6 +292,30 @@ Result<bool> ClipboardStore::attachThumbnail(const QString &id, const QString &i
     return attached;
 }
 
+Result<bool> ClipboardStore::detachImage(const QString &id, const QString &imagePath)
+{
+    bool detached = false;
+    auto updated = updateItem(id, [&](ClipboardItem &item) {
+        if (item.isDeleted || item.imagePath != imagePath)
+            return;
+        item.imagePath.reset();
+        item.thumbnailPath.reset();
+        item.width.reset();
+        item.height.reset();
+        item.imageText.reset();
+        item.imageTextStatus = ClipboardImageTextStatus::notRequested;
+        item.imageTextUpdatedAt.reset();
+        item.imageTextRecognitionRevision.reset();
+        detached = true;
+    });
+    if (!updated) {
+        if (updated.error().is(ClipboardStoreError::Case::itemNotFound))
+            return false;
+        return updated.error();
+    }
+    return detached;
+}
+
 Result<void> ClipboardStore::clearItems(bool keepingPinned)
 {
     auto transaction = sql::Transaction::begin(*m_db);

@@ -48,7 +48,7 @@ public:
             return {};
         return {.image = m_content.image, .png = encodeLosslessPNG(m_content.image), .size = m_content.image.size()};
     }
-    std::optional<PreparedImage> readFilePreview() const override { return std::nullopt; }
+    std::optional<CopiedImage> readFilePreview() const override { return std::nullopt; }
     std::optional<QString> readString() const override
     {
         ++reads;

@@ -30,6 +30,8 @@ private slots:
     void imageCaptureWritesPngAndThumbnail();
     void offeredImagesAreStoredBeforeTheirThumbnail_data();
     void offeredImagesAreStoredBeforeTheirThumbnail();
+    void filePreviewsAreStoredAsTheyCame_data() { offeredImagesAreStoredBeforeTheirThumbnail_data(); }
+    void filePreviewsAreStoredAsTheyCame();
     void aThumbnailAQuitLeftUnmadeIsMadeAtTheNextStart();
     void previewComesOnlyFromTheFirstImageLikeReference();
     void launchCapturesOnceAndRelaunchSelectsExisting();
@@ -246,6 +248,69 @@ void TestCapture::offeredImagesAreStoredBeforeTheirThumbnail()
     QCOMPARE(h.recognizer.requests.size(), 1);
     h.recognizer.succeed(0, "words");
     QCOMPARE(h.items()[0].imageText, "words");
+}
+
+void TestCapture::filePreviewsAreStoredAsTheyCame()
+{
+    // The same files as a copied file list's preview: kept as they came where a copied
+    // image would be, and a preview that cannot be decoded takes only itself away.
+    QFETCH(QByteArray, offered);
+    QFETCH(bool, stored);
+    QFETCH(bool, identical);
+    QFETCH(bool, kept);
+    Harness h;
+    auto &model = h.start();
+    const QString picture = h.writeImageFile("picture.png", QSize(1, 1));
+    QFile file(picture);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(offered);
+    file.close();
+    const QString other = h.fixture.directory() + "/files/notes.txt";
+    std::optional<ClipboardItem> atCapture;
+    QByteArray fileAtCapture;
+    connect(&model, &ClipboardPanelModel::itemCaptured, this, [&] {
+        atCapture = h.items().value(0);
+        if (atCapture->imagePath) {
+            QFile stored(h.fixture.directory() + "/" + *atCapture->imagePath);
+            QVERIFY(stored.open(QIODevice::ReadOnly));
+            fileAtCapture = stored.readAll();
+        }
+    });
+    QSignalSpy failures(&model, &ClipboardPanelModel::captureFailed);
+    h.copy({.fileURLs = {QUrl::fromLocalFile(picture), QUrl::fromLocalFile(other)}});
+
+    QVERIFY(atCapture.has_value());
+    QCOMPARE(atCapture->type, ClipboardItemType::file);
+    QCOMPARE(atCapture->imagePath.has_value(), stored);
+    if (stored) {
+        QCOMPARE(atCapture->width, 1200);
+        QCOMPARE(atCapture->height, 300);
+        QCOMPARE(atCapture->thumbnailPath, std::nullopt);
+        QCOMPARE(fileAtCapture == offered, identical);
+        QVERIFY(fileAtCapture.startsWith("\x89PNG\r\n\x1a\n"));
+    }
+    const auto items = h.items();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0].fileURLs, (QList<QUrl>{QUrl::fromLocalFile(picture), QUrl::fromLocalFile(other)}));
+    QCOMPARE(items[0].textContent, "picture.png, notes.txt");
+    QCOMPARE(failures.size(), 0);
+    const QDir images(h.fixture.directory() + "/Images");
+    if (!kept) {
+        QCOMPARE(items[0].imagePath, std::nullopt);
+        QCOMPARE(items[0].width, std::nullopt);
+        QCOMPARE(items[0].imageTextStatus, ClipboardImageTextStatus::notRequested);
+        QVERIFY(images.entryList(QDir::Files).isEmpty());
+        QCOMPARE(model.items().value(0).imagePath, std::nullopt); // the list was refreshed
+        // A recognition asked for before the preview went finds no file; the files stay.
+        h.scheduler.advance(0ms);
+        for (qsizetype i = 0; i < h.recognizer.requests.size(); ++i)
+            h.recognizer.fail(i);
+        QCOMPARE(h.items().value(0).fileURLs.size(), 2);
+        QCOMPARE(h.items().value(0).imagePath, std::nullopt);
+        return;
+    }
+    QCOMPARE(items[0].thumbnailPath, "Thumbnails/" + items[0].id + ".jpg");
+    QCOMPARE(QImageReader(h.fixture.directory() + "/" + *items[0].thumbnailPath).size(), QSize(1024, 256));
 }
 
 void TestCapture::aThumbnailAQuitLeftUnmadeIsMadeAtTheNextStart()

@@ -39,10 +39,10 @@ struct Entry {
     QString id;
     ClipboardItemType type = ClipboardItemType::text;
     QString text;
-    QSize size;             // image pixels; invalid when unknown
+    QSize size{};           // image pixels; invalid when unknown
     bool thumbnail = false; // a thumbnail file is stored
     bool pinned = false;
-    QList<QUrl> files;
+    QList<QUrl> files{};
 };
 
 } // namespace

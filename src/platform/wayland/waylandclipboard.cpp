@@ -7,7 +7,6 @@
 #include "platform/clipboardformats.h"
 #include "platform/imageencoding.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
@@ -19,6 +18,10 @@
 #include <list>
 #include <map>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -581,20 +584,33 @@ private:
     {
         const uid_t user = ::getuid();
         std::optional<std::pair<double, qint64>> youngest; // age, process
-        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            bool isProcess = false;
-            const qint64 processId = entry.toLongLong(&isProcess);
-            if (!isProcess)
+        // Read with plain system calls: this runs before every copy is read, and a
+        // desktop has hundreds of processes.
+        DIR *proc = ::opendir("/proc");
+        if (!proc)
+            return false;
+        const auto closeProc = qScopeGuard([proc] { ::closedir(proc); });
+        const int procFd = ::dirfd(proc);
+        while (const dirent *entry = ::readdir(proc)) {
+            char *end = nullptr;
+            const qint64 processId = std::strtoll(entry->d_name, &end, 10);
+            if (end == entry->d_name || *end != '\0' || processId <= 0)
                 continue;
-            QFile comm(QStringLiteral("/proc/%1/comm").arg(processId));
-            if (!comm.open(QIODevice::ReadOnly))
+            char path[sizeof entry->d_name + 8];
+            std::snprintf(path, sizeof path, "%s/comm", entry->d_name);
+            const int comm = ::openat(procFd, path, O_RDONLY | O_CLOEXEC);
+            if (comm < 0)
                 continue;
-            const QByteArray name = comm.readAll().trimmed();
-            if (name != "wl-copy" && name != "xclip" && name != "xsel")
+            char name[32] = {};
+            const ssize_t length = ::read(comm, name, sizeof name - 1);
+            ::close(comm);
+            if (length <= 0)
+                continue;
+            const QByteArrayView shortName = QByteArrayView(name, length).trimmed();
+            if (shortName != "wl-copy" && shortName != "xclip" && shortName != "xsel")
                 continue;
             struct stat info {};
-            if (::stat(QFile::encodeName(QStringLiteral("/proc/%1").arg(processId)).constData(), &info) != 0 ||
-                info.st_uid != user)
+            if (::fstatat(procFd, entry->d_name, &info, 0) != 0 || info.st_uid != user)
                 continue;
             const std::optional<double> age = secondsSinceStart(processId);
             if (age && *age <= maximumToolAge && (!youngest || *age < youngest->first))

@@ -27,7 +27,7 @@ namespace brisklet::wayland {
 struct WaylandSnapshot {
     QList<QUrl> fileURLs{};
     CopiedImage image{};
-    std::optional<PreparedImage> filePreview{}; // of fileURLs' preview candidate
+    std::optional<CopiedImage> filePreview{}; // of fileURLs' preview candidate
     std::optional<QString> text{};
     bool concealed = false;
     std::uint64_t serial = 0; // counts the snapshots the clipboard delivered

@@ -29,7 +29,7 @@ public:
     qint64 changeCount() const override { return m_changeCount; }
     QList<QUrl> readFileURLs() const override { return m_snapshot.fileURLs; }
     CopiedImage readImage() const override { return m_snapshot.image; }
-    std::optional<PreparedImage> readFilePreview() const override { return m_snapshot.filePreview; }
+    std::optional<CopiedImage> readFilePreview() const override { return m_snapshot.filePreview; }
     std::optional<QString> readString() const override { return m_snapshot.text; }
     bool isConcealed() const override { return m_snapshot.concealed; }
     // Wayland does not say which application copied: every copy of another

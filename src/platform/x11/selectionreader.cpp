@@ -377,8 +377,8 @@ private:
             if (const auto data = m_transfer->convert(m_x.atom("text/uri-list")))
                 snapshot.fileURLs = parseUriList(*data);
             if (!snapshot.fileURLs.isEmpty()) {
-                // Decoding and encoding a large image file is slow: here, not on the
-                // main thread.
+                // Reading a large image file (and converting one that is no PNG) is
+                // slow: here, not on the main thread.
                 // (At a quit, the capture prepares it later.)
                 if (const auto candidate = previewCandidate(snapshot.fileURLs); candidate && !m_finishing)
                     snapshot.filePreview = prepareImageFile(candidate->toLocalFile());

@@ -26,7 +26,7 @@ namespace brisklet::x11 {
 struct ClipboardSnapshot {
     QList<QUrl> fileURLs{};
     CopiedImage image{};
-    std::optional<PreparedImage> filePreview{}; // of fileURLs' preview candidate
+    std::optional<CopiedImage> filePreview{}; // of fileURLs' preview candidate
     std::optional<QString> text{};
     bool concealed = false;
     // The program that copied, when its process could be told (X-Resource).

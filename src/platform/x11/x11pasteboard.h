@@ -30,7 +30,7 @@ public:
     qint64 changeCount() const override { return m_changeCount; }
     QList<QUrl> readFileURLs() const override { return m_snapshot.fileURLs; }
     CopiedImage readImage() const override { return m_snapshot.image; }
-    std::optional<PreparedImage> readFilePreview() const override { return m_snapshot.filePreview; }
+    std::optional<CopiedImage> readFilePreview() const override { return m_snapshot.filePreview; }
     std::optional<QString> readString() const override { return m_snapshot.text; }
     bool isConcealed() const override { return m_snapshot.concealed; }
     std::optional<CopyingProgram> copyingProgram() const override { return m_snapshot.program; }
