@@ -7,6 +7,7 @@
 #include "model/modellogging.h"
 #include "model/panelsettings.h"
 #include "platform/pasteboard.h"
+#include "platform/pooltask.h"
 #include "platform/workspace.h"
 
 #include <QFile>
@@ -226,7 +227,7 @@ void ClipboardCapture::prepareOnWorker(std::shared_ptr<CopiedContent> content, c
     waiting.record = record;
     waiting.changeCount = m_changeCount;
     m_waiting.push_back(std::move(waiting));
-    m_workers.start([this, prepare] {
+    startPoolTask(m_workers, [this, prepare] {
         (*prepare)();
         // The capture outlives its workers (its destructor waits for them).
         QMetaObject::invokeMethod(this, &ClipboardCapture::storeWaiting, Qt::QueuedConnection);
@@ -278,7 +279,7 @@ void ClipboardCapture::storeWaiting()
                 // A picture, a long list or a long text leaves its many megabytes in the
                 // allocator's free lists (mostly in the arenas of the threads that read and
                 // prepared it): they go back to the system, on the worker.
-                m_workers.start([] { ::malloc_trim(0); });
+                startPoolTask(m_workers, [] { ::malloc_trim(0); });
             }
             if (!prepared.failure.isEmpty())
                 fail(prepared.failure);
@@ -586,7 +587,7 @@ void ClipboardCapture::finishImage(const ClipboardItem &item, QImage pixels)
                       .thumbnailURL = locations->thumbnailURL,
                       .isFilePreview = item.type == ClipboardItemType::file};
     ++m_finishing;
-    m_finishers.start([this, job = std::move(job), pixels = std::move(pixels), file = *imageFile]() mutable {
+    startPoolTask(m_finishers, [this, job = std::move(job), pixels = std::move(pixels), file = *imageFile]() mutable {
         FinishedImage done = makeThumbnail(std::move(job), std::move(pixels), file);
         {
             const std::lock_guard lock(m_finishedLock);

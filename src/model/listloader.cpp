@@ -109,10 +109,13 @@ void ListLoader::execute(const Job &job)
         return; // a newer request is queued, or the loader is going away
     if (m_queryFinished)
         m_queryFinished(job.query);
-    // The main thread applies it only if nothing newer was asked for meanwhile.
+    // The main thread applies it only if nothing newer was asked for meanwhile. The
+    // result is handed over whole: this thread keeps no share of it, so it is freed
+    // where it is used.
     auto shared = std::make_shared<Result<QList<ClipboardItem>>>(std::move(result));
     QMetaObject::invokeMethod(
-        this, [this, generation, shared] { deliver(generation, std::move(*shared)); }, Qt::QueuedConnection);
+        this, [this, generation, shared = std::move(shared)] { deliver(generation, std::move(*shared)); },
+        Qt::QueuedConnection);
 }
 
 void ListLoader::deliver(quint64 generation, Result<QList<ClipboardItem>> result)

@@ -3,6 +3,7 @@
 #include "ui/tileimages.h"
 
 #include "platform/imageencoding.h"
+#include "platform/pooltask.h"
 #include "ui/striplayout.h"
 
 #include <QCoreApplication>
@@ -137,7 +138,7 @@ QQuickImageResponse *TileImageProvider::requestImageResponse(const QString &id, 
     }
     // The corner radius in device pixels: requests come at device size, a tile high.
     const qreal radius = strip::tileCornerRadius * size.height() / strip::tileHeight;
-    m_pool.start([this, mailbox = response->mailbox(), path, keepsLeft, size, radius, key] {
+    startPoolTask(m_pool, [this, mailbox = response->mailbox(), path, keepsLeft, size, radius, key] {
         QImage image = render(path, keepsLeft, size, radius);
         if (!image.isNull())
             remember(key, image);
