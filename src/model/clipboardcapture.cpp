@@ -146,7 +146,6 @@ void ClipboardCapture::start()
 
 void ClipboardCapture::schedulePoll()
 {
-    m_pollTask.cancel();
     m_pollTask = m_scheduler.after(pollInterval, [self = QPointer(this)] {
         if (!self)
             return;
@@ -295,7 +294,6 @@ void ClipboardCapture::storeWaiting()
             if (next.attempts == 1)
                 qCWarning(lcModel) << "the history is locked by another program; the copy is kept and written"
                                       " when it is free";
-            m_retryTask.cancel();
             m_retryTask = m_scheduler.after(storeRetryInterval, [self = QPointer(this)] {
                 if (self)
                     self->storeWaiting();
