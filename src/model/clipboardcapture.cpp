@@ -241,8 +241,14 @@ ClipboardCapture::Prepared ClipboardCapture::prepareContent(CopiedContent conten
         return makeFileItem(std::move(content.fileURLs), count, content.filePreview, std::move(content.item), store,
                             options.freshHash);
     }
-    if (!content.image.isNull())
-        return makeImageItem(content.image, content.item, store, options.freshHash);
+    if (!content.image.isNull()) {
+        const CopiedImage image = convertedImage(std::move(content.image));
+        if (image.isNull()) {
+            qCWarning(lcModel) << "a copied image could not be read and is not kept";
+            return {};
+        }
+        return makeImageItem(image, content.item, store, options.freshHash);
+    }
     Prepared prepared;
     prepared.item = makeTextItem(std::move(content.text).value_or(QString()), std::move(content.item),
                                  options.freshHash.value_or(QString()), store, options.maximumBytes, &prepared.failure);
@@ -510,7 +516,8 @@ ClipboardCapture::Prepared ClipboardCapture::makeFileItem(QList<QUrl> urls, qsiz
     // Only the first reference that looks like an image is tried; folders never.
     QString previewHash;
     if (const std::optional<QUrl> candidate = previewCandidate(urls)) {
-        const CopiedImage preview = readyPreview ? *readyPreview : prepareImageFile(candidate->toLocalFile());
+        const CopiedImage preview =
+            convertedImage(readyPreview ? *readyPreview : prepareImageFile(candidate->toLocalFile()));
         if (!preview.isNull()) {
             // As for a copied image, the thumbnail is made once the row exists, and a
             // PNG is stored as it is, decoded only then.

@@ -75,8 +75,10 @@ QString writePendingCapture(const QString &historyDirectory, const CopiedContent
             urls << url.toString(QUrl::FullyEncoded);
         out << urls;
     } else if (!content.image.isNull()) {
-        out << quint8(Kind::image) << content.image.png;
-        if (content.image.png.isEmpty()) {
+        // An image not converted yet is kept as it came; the next start converts it.
+        const bool asItCame = !content.image.offered.isEmpty();
+        out << quint8(Kind::image) << (asItCame ? content.image.offered : content.image.png);
+        if (!asItCame && content.image.png.isEmpty()) {
             const QImage &image = content.image.image;
             out << qint32(image.format()) << qint32(image.width()) << qint32(image.height()) << image.devicePixelRatio()
                 << qint64(image.bytesPerLine());

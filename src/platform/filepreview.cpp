@@ -91,7 +91,7 @@ CopiedImage prepareImageFile(const QString &path)
     const std::optional<QByteArray> bytes = readRegularFile(path, maximumImageFileBytes, std::chrono::seconds(3));
     if (!bytes)
         return {};
-    return takeCopiedImage(*bytes);
+    return receiveCopiedImage(*bytes);
 }
 
 } // namespace brisklet

@@ -17,9 +17,9 @@ namespace brisklet {
 // first that is not a directory and whose extension names an image format.
 std::optional<QUrl> previewCandidate(const QList<QUrl> &urls);
 
-// An image file as the history takes a copied image (takeCopiedImage): a whole PNG's
-// bytes as they are, undecoded, and any other format decoded (its orientation
-// applied) and encoded; null when the file cannot be read as an image. Loads only a
+// An image file as a copied image is received (receiveCopiedImage): a whole PNG's
+// bytes as they are, undecoded, and any other format as it is, for the capture's
+// worker to convert; null when it is refused already. Loads only a
 // regular file (never a FIFO or device, whatever a link points to) of at most
 // maximumImageFileBytes, giving up after 3 s (a stalled network mount).
 CopiedImage prepareImageFile(const QString &path);

@@ -261,6 +261,20 @@ CopiedImage takeCopiedImage(const QByteArray &offered)
     return {.image = std::move(image), .png = std::move(encoded), .size = size};
 }
 
+CopiedImage receiveCopiedImage(const QByteArray &offered)
+{
+    if (readPNGStructure(offered).verdict == PNGStructure::Verdict::other)
+        return {.offered = offered};
+    return takeCopiedImage(offered);
+}
+
+CopiedImage convertedImage(CopiedImage image)
+{
+    if (image.offered.isEmpty())
+        return image;
+    return takeCopiedImage(image.offered);
+}
+
 QImage decodeImage(const QByteArray &data)
 {
     {

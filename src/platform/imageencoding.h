@@ -37,13 +37,25 @@ std::optional<QSize> wellFormedPNGSize(const QByteArray &data);
 // here (`image` stays null); a PNG cut short or over maximumImagePixels is refused;
 // any other image (and a PNG with a damaged side chunk or bytes after its end) is
 // decoded (decodeImage) and encoded (encodeLosslessPNG), and `image` holds its pixels.
+//
+// Between the clipboard and the capture's worker, an image in another format may also
+// be held as it came (`offered`, the rest empty), to be converted there
+// (receiveCopiedImage).
 struct CopiedImage {
     QImage image{};
     QByteArray png{};
     QSize size{};
-    bool isNull() const { return png.isEmpty() && image.isNull(); }
+    QByteArray offered{};
+    bool isNull() const { return png.isEmpty() && image.isNull() && offered.isEmpty(); }
 };
 // Null when the data is no image the history accepts. Safe to call on any thread.
 CopiedImage takeCopiedImage(const QByteArray &offered);
+// The image as the clipboard's reader takes it, without the seconds a large picture's
+// conversion can take: a PNG as takeCopiedImage takes it (kept, or refused), any other
+// data as it came, in `offered`. Null when it is refused already.
+CopiedImage receiveCopiedImage(const QByteArray &offered);
+// `image` with an `offered` picture converted by takeCopiedImage (null when refused);
+// any other image as it is.
+CopiedImage convertedImage(CopiedImage image);
 
 } // namespace brisklet

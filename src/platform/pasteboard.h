@@ -45,13 +45,13 @@ public:
     // The file references of the current content, in order (file URLs only; a
     // directory's path ends in '/'); empty when there are none.
     virtual QList<QUrl> readFileURLs() const = 0;
-    // The image of the current content as takeCopiedImage takes it, prepared where it
+    // The image of the current content as receiveCopiedImage takes it, read where it
     // costs the main thread nothing; null when there is none or it is refused. Our
     // own writes give their pixels (no PNG).
     virtual CopiedImage readImage() const = 0;
-    // The preview of readFileURLs()'s previewCandidate, loaded and encoded where it
-    // costs the main thread nothing; nullopt when it was not prepared (the caller
-    // then loads the file itself).
+    // The preview of readFileURLs()'s previewCandidate, loaded (prepareImageFile)
+    // where it costs the main thread nothing; nullopt when it was not prepared (the
+    // caller then loads the file itself).
     virtual std::optional<CopiedImage> readFilePreview() const = 0;
     // The plain text of the current content; nullopt when there is none.
     virtual std::optional<QString> readString() const = 0;

@@ -16,9 +16,11 @@
 //                                 30 ms after it is asked for; prints "incr" when a
 //                                 transfer starts and "sent" when its last part went
 //   clipboard_owner incr-stall N  likewise, but sends the first part only, then nothing
+//   clipboard_owner jpeg FILE     offers FILE's bytes as image/jpeg, sent whole at once
 // Prints "owning" once it owns the clipboard, then runs until killed; the serving modes
 // also print "served <target>" or "refused <target>" for every request they answer.
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
@@ -42,9 +44,10 @@ xcb_atom_t intern(xcb_connection_t *c, const char *name)
 }
 
 // An owner written on bare XCB, so that it can answer late or refuse.
-enum class Serving { slowHint, refusedHint, secret, clearsOnInput };
+enum class Serving { slowHint, refusedHint, secret, clearsOnInput, jpeg };
 
-int serve(const char *text, Serving mode)
+// `text` is the text offered, or for jpeg the picture's bytes.
+int serve(const QByteArray &text, Serving mode)
 {
     const bool slowHint = mode == Serving::slowHint;
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
@@ -57,6 +60,7 @@ int serve(const char *text, Serving mode)
     const xcb_atom_t targets = intern(c, "TARGETS");
     const xcb_atom_t utf8 = intern(c, "UTF8_STRING");
     const xcb_atom_t hint = intern(c, "x-kde-passwordManagerHint");
+    const xcb_atom_t jpeg = intern(c, "image/jpeg");
     // Like every careful owner, it takes the clipboard at a known server time and
     // refuses requests made before it: those were meant for the previous owner.
     xcb_change_property(c, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
@@ -100,14 +104,23 @@ int serve(const char *text, Serving mode)
             if (request->time != XCB_CURRENT_TIME && request->time < since) {
                 property = XCB_NONE;
                 name = "stale request";
+            } else if (request->target == targets && mode == Serving::jpeg) {
+                const xcb_atom_t offered[] = {targets, jpeg};
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32, 2,
+                                    offered);
+                name = "TARGETS";
             } else if (request->target == targets) {
                 const xcb_atom_t offered[] = {targets, utf8, hint};
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32,
                                     mode == Serving::clearsOnInput ? 2 : 3, offered);
                 name = "TARGETS";
-            } else if (request->target == utf8) {
+            } else if (request->target == jpeg && mode == Serving::jpeg) {
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, jpeg, 8,
+                                    uint32_t(text.size()), text.constData());
+                name = "image/jpeg";
+            } else if (request->target == utf8 && mode != Serving::jpeg) {
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, utf8, 8,
-                                    uint32_t(strlen(text)), text);
+                                    uint32_t(text.size()), text.constData());
                 name = "UTF8_STRING";
             } else if (request->target == hint && (slowHint || mode == Serving::secret)) {
                 if (slowHint)
@@ -235,6 +248,12 @@ int main(int argc, char **argv)
 {
     if (argc >= 3 && (qstrcmp(argv[1], "incr") == 0 || qstrcmp(argv[1], "incr-stall") == 0))
         return serveIncrementally(QByteArray(argv[2]).toInt(), qstrcmp(argv[1], "incr-stall") == 0);
+    if (argc >= 3 && qstrcmp(argv[1], "jpeg") == 0) {
+        QFile file(QString::fromLocal8Bit(argv[2]));
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        return serve(file.readAll(), Serving::jpeg);
+    }
     if (argc >= 3 && qstrcmp(argv[1], "slow-hint") == 0)
         return serve(argv[2], Serving::slowHint);
     if (argc >= 3 && qstrcmp(argv[1], "refused-hint") == 0)

@@ -212,8 +212,8 @@ void TestCrashTrial::imageReadBeforeSigtermIsKept()
     m_env.insert("ASAN_OPTIONS", "detect_leaks=0");
     startCapture();
 
-    // A large photo-like JPEG: decoding it, encoding it losslessly and its thumbnail
-    // take longer than the quit may.
+    // A large photo-like JPEG: it arrives in a moment, but decoding it, encoding it
+    // losslessly and its thumbnail take longer than the quit may.
     QImage image(6000, 4000, QImage::Format_RGB32);
     QRandomGenerator random(30);
     for (int y = 0; y < image.height(); ++y) {
@@ -221,12 +221,20 @@ void TestCrashTrial::imageReadBeforeSigtermIsKept()
         for (int x = 0; x < image.width(); ++x)
             line[x] = random.generate() | 0xff000000;
     }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(image.save(&buffer, "JPEG", 90));
-    QCOMPARE(m_session->run("xclip", {"-selection", "clipboard", "-t", "image/jpeg", "-i"}, jpeg), 0);
-    QVERIFY(QTest::qWaitFor([this] { return m_output.contains("change\n"); }, 20000));
+    QTemporaryDir files;
+    const QString jpeg = files.filePath("photo.jpg");
+    QVERIFY(image.save(jpeg, "JPEG", 50));
+    qInfo("the JPEG is %lld bytes", static_cast<long long>(QFileInfo(jpeg).size()));
+    image = QImage();
+    QProcess &owner = m_session->start(CLIPBOARD_OWNER_BINARY, {"jpeg", jpeg});
+    // The SIGTERM comes the moment the picture's bytes went out: the copy has arrived.
+    QByteArray ownerOutput;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            ownerOutput += owner.readAllStandardOutput();
+            return ownerOutput.contains("served image/jpeg\n");
+        },
+        20000));
     QElapsedTimer quitting;
     quitting.start();
     ::kill(pid_t(m_capture->processId()), SIGTERM);

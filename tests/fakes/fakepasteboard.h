@@ -43,7 +43,7 @@ public:
     {
         ++reads;
         if (!m_content.imageBytes.isEmpty())
-            return takeCopiedImage(m_content.imageBytes);
+            return receiveCopiedImage(m_content.imageBytes);
         if (m_content.image.isNull())
             return {};
         return {.image = m_content.image, .png = encodeLosslessPNG(m_content.image), .size = m_content.image.size()};

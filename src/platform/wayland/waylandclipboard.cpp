@@ -639,9 +639,10 @@ private:
                 return;
         }
         if (const QByteArray imageFormat = preferredImageFormat(formats); !imageFormat.isEmpty()) {
-            // Another format than PNG is converted here, not on the main thread.
+            // Another format than PNG is converted on the capture's worker: a quit
+            // meanwhile keeps it as it came, for the next start.
             if (const auto data = receiveAll(change.offer, imageFormat, selectionCount))
-                snapshot.image = takeCopiedImage(*data);
+                snapshot.image = receiveCopiedImage(*data);
             if (!snapshot.image.isNull())
                 return;
             if (superseded(selectionCount) || m_tooLarge)

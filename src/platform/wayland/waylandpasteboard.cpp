@@ -55,7 +55,7 @@ void WaylandPasteboard::keepAlive(qint64 changeCount, KeptContent content)
 void WaylandPasteboard::releaseContent()
 {
     const qsizetype held = m_snapshot.image.image.sizeInBytes() + m_snapshot.image.png.size() +
-                           (m_snapshot.text ? m_snapshot.text->size() * 2 : 0);
+                           m_snapshot.image.offered.size() + (m_snapshot.text ? m_snapshot.text->size() * 2 : 0);
     m_snapshot = {};
     if (held > largeContentBytes)
         returnFreedMemory();

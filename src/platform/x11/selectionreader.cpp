@@ -388,9 +388,10 @@ private:
                 return;
         }
         if (const QByteArray imageTarget = preferredImageFormat(targets); !imageTarget.isEmpty()) {
-            // Another format than PNG is converted here, not on the main thread.
+            // Another format than PNG is converted on the capture's worker: a quit
+            // meanwhile keeps it as it came, for the next start.
             if (const auto data = m_transfer->convert(m_x.atom(imageTarget.constData())))
-                snapshot.image = takeCopiedImage(*data);
+                snapshot.image = receiveCopiedImage(*data);
             if (!snapshot.image.isNull())
                 return;
             if (superseded() || m_transfer->isTooLarge())

@@ -66,7 +66,7 @@ void X11Pasteboard::finishReading(std::chrono::milliseconds budget)
 void X11Pasteboard::releaseContent()
 {
     const qsizetype held = m_snapshot.image.image.sizeInBytes() + m_snapshot.image.png.size() +
-                           (m_snapshot.text ? m_snapshot.text->size() * 2 : 0);
+                           m_snapshot.image.offered.size() + (m_snapshot.text ? m_snapshot.text->size() * 2 : 0);
     m_snapshot = {};
     // A screenshot passes through several buffers of tens of megabytes (the transfer,
     // the decoded picture, its encodings): once they are freed, they go back.
