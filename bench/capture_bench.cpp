@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 using namespace brisklet::test;
 
@@ -313,8 +314,11 @@ void measureKeepAlive(const char *capture, int copies)
 // The copy -> stored time of text (as `textTarget`), a screenshot-like PNG and a file list naming such a
 // file, each copied `copies` times with `copy` while `brisklet` (brisklet-capture)
 // watches the clipboard.
+// `copy` returns, when it can tell, the monotonic clock's time (ms) the copy was put on
+// the clipboard: the time from there to stored is then printed too.
 void measureCopies(QProcess &brisklet, const char *textTarget, const QString &filesDirectory, int copies,
-                   const std::function<void(const char *target, const QByteArray &bytes)> &copy)
+                   const std::function<std::optional<double>(const char *target, const QByteArray &bytes)> &copy,
+                   bool started = false)
 {
     QByteArray output;
     const auto waitFor = [&](const QByteArray &marker, qsizetype from) -> qsizetype {
@@ -329,7 +333,7 @@ void measureCopies(QProcess &brisklet, const char *textTarget, const QString &fi
         }
         return -1;
     };
-    if (waitFor("ready\n", 0) < 0) {
+    if (!started && waitFor("ready\n", 0) < 0) {
         std::fprintf(stderr, "brisklet-capture did not start: %s\n", brisklet.readAllStandardError().constData());
         return;
     }
@@ -337,13 +341,14 @@ void measureCopies(QProcess &brisklet, const char *textTarget, const QString &fi
     const auto measure = [&](const char *label, const char *target, const std::function<QByteArray(int)> &content) {
         std::vector<double> latencies;
         std::vector<double> tool;
+        std::vector<double> fromClipboard;
         std::vector<double> busy;
         for (int i = 0; i < copies; ++i) {
             const QByteArray bytes = content(i);
             const qsizetype from = output.size();
             QElapsedTimer timer;
             timer.start();
-            copy(target, bytes);
+            const std::optional<double> offeredAt = copy(target, bytes);
             // The copying command's own part: it returns once it holds the clipboard.
             tool.push_back(timer.nsecsElapsed() / 1e6);
             const qsizetype at = waitFor("captured ", from);
@@ -354,12 +359,17 @@ void measureCopies(QProcess &brisklet, const char *textTarget, const QString &fi
             latencies.push_back(timer.nsecsElapsed() / 1e6);
             const QList<QByteArray> fields = output.mid(at, output.indexOf('\n', at) - at).split(' ');
             busy.push_back(fields.value(3).toDouble());
+            if (offeredAt)
+                fromClipboard.push_back(fields.value(4).toDouble() - *offeredAt);
             QThread::msleep(50);
         }
         std::printf("  %-28s copies=%-3d copy->stored median %8.1f ms (the copy command itself %5.1f ms)   main "
                     "thread busy median %7.1f ms (max %.1f)\n",
                     label, copies, median(latencies), median(tool), median(busy),
                     *std::max_element(busy.begin(), busy.end()));
+        if (!fromClipboard.empty())
+            std::printf("  %-28s on the clipboard->stored median %5.1f ms (max %.1f)\n", "", median(fromClipboard),
+                        *std::max_element(fromClipboard.begin(), fromClipboard.end()));
     };
     measure("text", textTarget, [](int i) { return QByteArray("benchmark text number ") + QByteArray::number(i); });
     std::vector<QByteArray> images;
@@ -605,9 +615,11 @@ int main(int argc, char **argv)
         env.insert("BRISKLET_DATA_DIR", data.path());
         QProcess &brisklet = session.start(argv[1], {}, env);
         std::printf("X11 (Xvfb, xclip):\n");
-        measureCopies(brisklet, "UTF8_STRING", files.path(), copies, [&](const char *target, const QByteArray &bytes) {
-            session.run("xclip", {"-selection", "clipboard", "-t", target, "-i"}, bytes);
-        });
+        measureCopies(brisklet, "UTF8_STRING", files.path(), copies,
+                      [&](const char *target, const QByteArray &bytes) -> std::optional<double> {
+                          session.run("xclip", {"-selection", "clipboard", "-t", target, "-i"}, bytes);
+                          return std::nullopt;
+                      });
     }
     {
         WaylandTestSession session;
@@ -619,10 +631,34 @@ int main(int argc, char **argv)
         env.insert("BRISKLET_DATA_DIR", session.makeDirectory("data"));
         QProcess &brisklet = session.start(argv[1], {}, env);
         std::printf("Wayland data control (headless sway, wl-copy):\n");
-        measureCopies(brisklet, "text/plain;charset=utf-8", session.makeDirectory("files"), copies,
-                      [&](const char *target, const QByteArray &bytes) {
+        const QString files = session.makeDirectory("files");
+        measureCopies(brisklet, "text/plain;charset=utf-8", files, copies,
+                      [&](const char *target, const QByteArray &bytes) -> std::optional<double> {
                           session.run("wl-copy", {"--type", target}, bytes);
+                          return std::nullopt;
                       });
+        // The same copies from an owner that says when its content went on the
+        // clipboard: what is left is the capture's own time (and the owner's sending).
+        std::printf("Wayland data control (headless sway, an owner that tells when it set the clipboard):\n");
+        measureCopies(brisklet, "text/plain;charset=utf-8", files, copies,
+                      [&](const char *target, const QByteArray &bytes) -> std::optional<double> {
+                          QProcess &owner = session.start(BRISKLET_CLIPBOARD_OWNER, {"offer", target});
+                          owner.write(bytes);
+                          owner.closeWriteChannel();
+                          QByteArray said;
+                          QElapsedTimer waited;
+                          waited.start();
+                          while (waited.elapsed() < 10000) {
+                              owner.waitForReadyRead(5);
+                              said += owner.readAllStandardOutput();
+                              const qsizetype at = said.indexOf("offered ");
+                              const qsizetype end = at >= 0 ? said.indexOf('\n', at) : -1;
+                              if (end > 0)
+                                  return said.mid(at + 8, end - at - 8).toDouble();
+                          }
+                          return std::nullopt;
+                      },
+                      true);
     }
     return 0;
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Brisklet developers
 // brisklet-capture: the history store and the capture on the real clipboard,
-// without the panel. Prints one line per capture: type, id and the milliseconds the
-// main thread spent on it (never the content); and "read <n>" once the capture has
+// without the panel. Prints one line per capture: type, id, the milliseconds the main
+// thread spent on it (never the content) and the monotonic clock's time it was stored
+// at (milliseconds, to set beside another process's); and "read <n>" once the capture has
 // read a change, with the number of copies read but not yet stored ("change" comes
 // just before the capture reads it).
 //   --heartbeat[=N]   also prints "alive <ms>" every N ms (100 by default), to watch
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace brisklet;
 
@@ -59,7 +61,10 @@ int main(int argc, char **argv)
     model = &core->model();
     QObject::connect(&core->model(), &ClipboardPanelModel::itemCaptured, &app, [&](const ClipboardItem &item) {
         const double ms = captureTime.isValid() ? double(captureTime.nsecsElapsed()) / 1e6 : 0.0;
-        std::printf("captured %s %s %.2f\n", qPrintable(rawValue(item.type)), qPrintable(item.id), ms);
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("captured %s %s %.2f %.3f\n", qPrintable(rawValue(item.type)), qPrintable(item.id), ms,
+                    double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6);
     });
     std::printf("ready\n");
 

@@ -8,8 +8,11 @@
 //   wayland_clipboard_owner storm N     sets the clipboard to "storm 1" ... "storm N", 100
 //                                       times a second, then to "storm over", and prints
 //                                       "over"
+//   wayland_clipboard_owner offer TYPE  offers its standard input's bytes (read to the end)
+//                                       as TYPE alone, and prints "offered <ms>" with the
+//                                       monotonic clock's time the selection was set at
 // Prints "owning" once the clipboard is its own and "served <type>" for every request it
-// answers; runs until its standard input closes.
+// answers; runs until its standard input closes (offer: until it is killed).
 #include "platform/wayland/datacontrol.h"
 
 #include <chrono>
@@ -17,10 +20,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -32,13 +37,24 @@ namespace {
 
 struct Owner final : SourceEvents {
     std::string hint;
+    std::string offeredType; // offer mode: the one type offered
     std::map<wl_proxy *, std::string> texts;             // of each source still on offer
     std::vector<std::pair<int, Clock::time_point>> late; // hint answers still due
 
     void send(wl_proxy *source, const char *mimeType, int fd) override
     {
         const std::string type = mimeType;
-        if (type == "x-kde-passwordManagerHint") {
+        if (!offeredType.empty()) {
+            // All of it, however the reader's end of the pipe was made.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            const std::string &bytes = texts[source];
+            for (std::size_t sent = 0; sent < bytes.size();) {
+                const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
+                if (n <= 0)
+                    break;
+                sent += std::size_t(n);
+            }
+        } else if (type == "x-kde-passwordManagerHint") {
             if (hint == "slow") {
                 late.emplace_back(fd, Clock::now() + std::chrono::milliseconds(1500));
                 return;
@@ -105,20 +121,37 @@ int main(int argc, char **argv)
     wl_proxy *device = getDataDevice(manager, *protocol, seat);
     Owner owner;
     const bool storm = std::string(argv[1]) == "storm";
-    owner.hint = storm ? std::string() : argv[1];
+    const bool offerMode = std::string(argv[1]) == "offer";
+    owner.hint = storm || offerMode ? std::string() : argv[1];
+    std::string content = offerMode ? std::string() : std::string(argv[2]);
+    if (offerMode) {
+        owner.offeredType = argv[2];
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(STDIN_FILENO, buffer, sizeof buffer)) > 0;)
+            content.append(buffer, std::size_t(n));
+    }
     const auto offer = [&](const std::string &text) {
         wl_proxy *source = createDataSource(manager, *protocol);
         listenToSource(source, &owner);
         owner.texts[source] = text;
-        for (const char *type : {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING"})
-            offerFormat(source, type);
-        if (!storm)
+        if (offerMode) {
+            offerFormat(source, owner.offeredType.c_str());
+        } else {
+            for (const char *type : {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING"})
+                offerFormat(source, type);
+        }
+        if (!storm && !offerMode)
             offerFormat(source, "x-kde-passwordManagerHint");
+        if (offerMode) {
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("offered %.3f\n", double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6);
+        }
         setSelection(device, source);
         wl_display_flush(display);
     };
     const int storms = storm ? std::atoi(argv[2]) : 0;
-    offer(storm ? std::string("storm 1") : std::string(argv[2]));
+    offer(storm ? std::string("storm 1") : content);
     wl_display_roundtrip(display);
     std::printf("owning\n");
     for (int i = 2; i <= storms + 1; ++i) {
@@ -136,7 +169,7 @@ int main(int argc, char **argv)
 
     for (;;) {
         wl_display_flush(display);
-        pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {offerMode ? -1 : STDIN_FILENO, POLLIN, 0}};
         int timeout = -1;
         for (const auto &[fd, due] : owner.late)
             timeout = int(std::max<qint64>(
