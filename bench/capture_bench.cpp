@@ -640,25 +640,26 @@ int main(int argc, char **argv)
         // The same copies from an owner that says when its content went on the
         // clipboard: what is left is the capture's own time (and the owner's sending).
         std::printf("Wayland data control (headless sway, an owner that tells when it set the clipboard):\n");
-        measureCopies(brisklet, "text/plain;charset=utf-8", files, copies,
-                      [&](const char *target, const QByteArray &bytes) -> std::optional<double> {
-                          QProcess &owner = session.start(BRISKLET_CLIPBOARD_OWNER, {"offer", target});
-                          owner.write(bytes);
-                          owner.closeWriteChannel();
-                          QByteArray said;
-                          QElapsedTimer waited;
-                          waited.start();
-                          while (waited.elapsed() < 10000) {
-                              owner.waitForReadyRead(5);
-                              said += owner.readAllStandardOutput();
-                              const qsizetype at = said.indexOf("offered ");
-                              const qsizetype end = at >= 0 ? said.indexOf('\n', at) : -1;
-                              if (end > 0)
-                                  return said.mid(at + 8, end - at - 8).toDouble();
-                          }
-                          return std::nullopt;
-                      },
-                      true);
+        measureCopies(
+            brisklet, "text/plain;charset=utf-8", files, copies,
+            [&](const char *target, const QByteArray &bytes) -> std::optional<double> {
+                QProcess &owner = session.start(BRISKLET_CLIPBOARD_OWNER, {"offer", target});
+                owner.write(bytes);
+                owner.closeWriteChannel();
+                QByteArray said;
+                QElapsedTimer waited;
+                waited.start();
+                while (waited.elapsed() < 10000) {
+                    owner.waitForReadyRead(5);
+                    said += owner.readAllStandardOutput();
+                    const qsizetype at = said.indexOf("offered ");
+                    const qsizetype end = at >= 0 ? said.indexOf('\n', at) : -1;
+                    if (end > 0)
+                        return said.mid(at + 8, end - at - 8).toDouble();
+                }
+                return std::nullopt;
+            },
+            true);
     }
     return 0;
 }

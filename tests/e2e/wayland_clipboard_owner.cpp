@@ -37,7 +37,7 @@ namespace {
 
 struct Owner final : SourceEvents {
     std::string hint;
-    std::string offeredType; // offer mode: the one type offered
+    std::string offeredType;                             // offer mode: the one type offered
     std::map<wl_proxy *, std::string> texts;             // of each source still on offer
     std::vector<std::pair<int, Clock::time_point>> late; // hint answers still due
 
