@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <csignal>
+
 using namespace brisklet;
 using namespace brisklet::test;
 
@@ -57,6 +59,8 @@ private slots:
     void clipboardStormIsNotRecorded();
     void writesReachOtherApplications_data();
     void writesReachOtherApplications();
+    // Last: it ends brisklet-capture.
+    void copyArrivingAtSigtermIsStored();
 
 private:
     // Copies `data` as `type` with wl-copy (which stays in the background serving it).
@@ -375,4 +379,30 @@ void TestWaylandEndToEnd::writesReachOtherApplications()
 }
 
 QTEST_MAIN(TestWaylandEndToEnd)
+void TestWaylandEndToEnd::copyArrivingAtSigtermIsStored()
+{
+    // The copying application is still sending when the quit comes, and done within the
+    // time a quit gives a copy that is arriving: the copy is stored before the exit.
+    const QByteArray text = QByteArray("arriving at the quit ").repeated(400);
+    QProcess &owner = m_session->start(WAYLAND_CLIPBOARD_OWNER, {"offer", "text/plain;charset=utf-8", "slowly"});
+    owner.write(text);
+    owner.closeWriteChannel();
+    QByteArray said;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            said += owner.readAllStandardOutput();
+            return said.contains("sending\n");
+        },
+        10000));
+    const int before = captures();
+    ::kill(pid_t(m_brisklet->processId()), SIGTERM);
+    QVERIFY(m_brisklet->waitForFinished(10000));
+    QCOMPARE(m_brisklet->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_brisklet->exitCode(), 0);
+    m_output += m_brisklet->readAllStandardOutput();
+    QCOMPARE(captures(), before + 1);
+    QCOMPARE(rows("SELECT text_content FROM clipboard_items WHERE text_content LIKE 'arriving%'"),
+             (QList<QVariantList>{{QString::fromLatin1(text.trimmed())}})); // stored trimmed
+}
+
 #include "tst_wayland_e2e.moc"

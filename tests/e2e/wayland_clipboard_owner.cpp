@@ -8,13 +8,16 @@
 //   wayland_clipboard_owner storm N     sets the clipboard to "storm 1" ... "storm N", 100
 //                                       times a second, then to "storm over", and prints
 //                                       "over"
-//   wayland_clipboard_owner offer TYPE  offers its standard input's bytes (read to the end)
-//                                       as TYPE alone, and prints "offered <ms>" with the
-//                                       monotonic clock's time the selection was set at
+//   wayland_clipboard_owner offer TYPE [slowly]  offers its standard input's bytes (read
+//                                       to the end) as TYPE alone, and prints "offered <ms>"
+//                                       with the monotonic clock's time the selection was
+//                                       set at; slowly: sends them in 5 parts 60 ms apart,
+//                                       printing "sending" before the first
 // Prints "owning" once the clipboard is its own and "served <type>" for every request it
 // answers; runs until its standard input closes (offer: until it is killed).
 #include "platform/wayland/datacontrol.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -38,6 +41,7 @@ namespace {
 struct Owner final : SourceEvents {
     std::string hint;
     std::string offeredType;                             // offer mode: the one type offered
+    bool slowly = false;                                 // offer mode: in parts, a while apart
     std::map<wl_proxy *, std::string> texts;             // of each source still on offer
     std::vector<std::pair<int, Clock::time_point>> late; // hint answers still due
 
@@ -48,8 +52,13 @@ struct Owner final : SourceEvents {
             // All of it, however the reader's end of the pipe was made.
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             const std::string &bytes = texts[source];
+            const std::size_t part = slowly ? bytes.size() / 5 + 1 : bytes.size();
+            if (slowly)
+                std::printf("sending\n");
             for (std::size_t sent = 0; sent < bytes.size();) {
-                const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
+                if (slowly && sent > 0)
+                    ::usleep(60 * 1000);
+                const ssize_t n = ::write(fd, bytes.data() + sent, std::min(part, bytes.size() - sent));
                 if (n <= 0)
                     break;
                 sent += std::size_t(n);
@@ -79,7 +88,7 @@ struct Owner final : SourceEvents {
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
+    if (argc != 3 && !(argc == 4 && std::string(argv[1]) == "offer")) {
         std::fprintf(stderr, "usage: wayland_clipboard_owner HINT TEXT\n");
         return 2;
     }
@@ -126,6 +135,7 @@ int main(int argc, char **argv)
     std::string content = offerMode ? std::string() : std::string(argv[2]);
     if (offerMode) {
         owner.offeredType = argv[2];
+        owner.slowly = argc == 4 && std::string(argv[3]) == "slowly";
         char buffer[65536];
         for (ssize_t n; (n = ::read(STDIN_FILENO, buffer, sizeof buffer)) > 0;)
             content.append(buffer, std::size_t(n));

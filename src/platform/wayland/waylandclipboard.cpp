@@ -204,6 +204,8 @@ public:
                 handleChange(change);
                 continue;
             }
+            if (m_finishing)
+                break; // nothing left to read: the quit goes on
             waitForEvents(std::nullopt, -1);
         }
     }
@@ -471,7 +473,17 @@ private:
             return false;
         }
         if (ready > 0 && fds[1].revents) {
-            m_stopping = true;
+            std::uint64_t count = 0;
+            (void)!::read(m_wakeFd, &count, sizeof count);
+            const Clock::rep finishBy = m_owner.m_finishBy;
+            if (m_finishing || finishBy == 0) {
+                m_stopping = true;
+                return false;
+            }
+            // A quit: the read under way, and a change already announced, may still
+            // finish in the time it gives.
+            m_finishing = true;
+            m_deadline = std::min(m_deadline, Clock::time_point(Clock::duration(finishBy)));
             return false;
         }
         // Our transfers: the next part to each reader that can take it, and an end to
@@ -535,6 +547,8 @@ private:
             return; // no formats: not content
         const std::uint64_t selectionCount = m_selectionCount;
         m_deadline = Clock::now() + totalTimeout;
+        if (m_finishing)
+            m_deadline = std::min(m_deadline, Clock::time_point(Clock::duration(m_owner.m_finishBy.load())));
         m_tooLarge = false;
         WaylandSnapshot snapshot;
         if (copiedForConcealingProgram()) {
@@ -631,7 +645,8 @@ private:
             if (const auto data = receiveAll(change.offer, "text/uri-list", selectionCount))
                 snapshot.fileURLs = parseUriList(*data);
             if (!snapshot.fileURLs.isEmpty()) {
-                if (const auto candidate = previewCandidate(snapshot.fileURLs))
+                // (At a quit, the capture prepares it later.)
+                if (const auto candidate = previewCandidate(snapshot.fileURLs); candidate && !m_finishing)
                     snapshot.filePreview = prepareImageFile(candidate->toLocalFile());
                 return;
             }
@@ -713,9 +728,9 @@ private:
                 return false;
             const auto partBy = std::min(Clock::now() + replyTimeout, m_deadline);
             while (!superseded(selectionCount)) {
-                if (waitForEvents(partBy, fd))
+                if (waitForEvents(std::min(partBy, m_deadline), fd))
                     break;
-                if (Clock::now() >= partBy) {
+                if (Clock::now() >= std::min(partBy, m_deadline)) {
                     qCWarning(lcWayland).nospace().noquote()
                         << "the copying application did not send " << format << " within " << replyTimeout.count()
                         << " ms; that format is not read";
@@ -740,6 +755,7 @@ private:
     int m_wakeFd = -1;
     int m_requestFd = -1;
     bool m_stopping = false;
+    bool m_finishing = false;   // a quit: reads finish by m_owner.m_finishBy, none starts after
     std::uint64_t m_events = 0; // counts the events handled, to see that some came
 
     // Reading: the offers announced and their formats, the current selection, the
@@ -785,13 +801,25 @@ WaylandClipboard::WaylandClipboard(std::function<void(WaylandSnapshot)> deliver)
 WaylandClipboard::~WaylandClipboard()
 {
     if (m_started) {
-        const uint64_t one = 1;
-        (void)!::write(m_wakeFd, &one, sizeof one);
-        m_thread.join();
+        if (m_thread.joinable()) {
+            const uint64_t one = 1;
+            (void)!::write(m_wakeFd, &one, sizeof one);
+            m_thread.join();
+        }
         m_worker.reset();
         ::close(m_wakeFd);
         ::close(m_requestFd);
     }
+}
+
+void WaylandClipboard::finish(std::chrono::milliseconds budget)
+{
+    if (!m_started || !m_thread.joinable())
+        return;
+    m_finishBy = (std::chrono::steady_clock::now() + budget).time_since_epoch().count();
+    const uint64_t one = 1;
+    (void)!::write(m_wakeFd, &one, sizeof one);
+    m_thread.join();
 }
 
 void WaylandClipboard::request(Request request)

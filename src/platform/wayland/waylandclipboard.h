@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -79,6 +80,11 @@ public:
     // here until another application copies. A secret is never kept.
     void keep(std::uint64_t serial, KeptContent content);
 
+    // At a quit: the read under way and a change already announced may finish within
+    // `budget`, each complete snapshot delivered before this returns; then the
+    // clipboard's thread ends (nothing is read or served after).
+    void finish(std::chrono::milliseconds budget);
+
 private:
     class Worker;
     friend class Worker;
@@ -99,7 +105,9 @@ private:
     mutable std::mutex m_concealingLock;
     QStringList m_concealingPrograms; // lower-cased
     bool m_started = false;
-    int m_wakeFd = -1;    // stops the worker
+    int m_wakeFd = -1; // stops the worker (or, with m_finishBy set, has it finish)
+    // When a finishing worker must be done (steady clock ticks); 0 until finish().
+    std::atomic<std::chrono::steady_clock::rep> m_finishBy{0};
     int m_requestFd = -1; // tells the worker that m_requests holds more
     std::mutex m_requestLock;
     std::deque<Request> m_requests;

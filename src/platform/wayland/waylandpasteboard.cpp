@@ -52,6 +52,14 @@ void WaylandPasteboard::keepAlive(qint64 changeCount, KeptContent content)
         m_clipboard->keep(m_snapshotSerial, std::move(content));
 }
 
+void WaylandPasteboard::finishReading(std::chrono::milliseconds budget)
+{
+    m_clipboard->finish(budget);
+    // What the clipboard delivered was posted to this thread, whose event loop has
+    // ended: it is published now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
 void WaylandPasteboard::releaseContent()
 {
     const qsizetype held = m_snapshot.image.image.sizeInBytes() + m_snapshot.image.png.size() +
