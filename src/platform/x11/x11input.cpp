@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "x11input.h"
 
-#include "desktopscale.h"
 #include "keysyms.h"
 
 #include <QDesktopServices>
