@@ -243,6 +243,10 @@ void TestCrashTrial::imageReadBeforeSigtermIsKept()
     qInfo("exited %lld ms after SIGTERM", static_cast<long long>(quitting.elapsed()));
     const bool storedAtOnce = m_output.contains("captured image");
     qInfo("%s", storedAtOnce ? "stored before the exit" : "left to the next start");
+    // Its application goes too: the next start cannot find the picture on the clipboard,
+    // only in what the quit wrote down.
+    owner.kill();
+    owner.waitForFinished();
 
     // The next start finishes what the quit wrote down.
     m_capture = nullptr;
