@@ -7,8 +7,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -34,8 +36,9 @@ QString instanceKey(bool withUser)
     return QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
 }
 
-// True when something of ours accepts connections at `path` (a refused or missing
-// socket answers at once).
+// True when something of ours listens at `path`. The connection is never waited for: a
+// listener whose queue is full (an instance busy starting, or anyone who wants us to
+// hang) counts as answering, and a refused or missing socket answers at once.
 bool isAnswered(const QByteArray &path)
 {
     sockaddr_un address = {};
@@ -43,21 +46,44 @@ bool isAnswered(const QByteArray &path)
     if (path.size() >= qsizetype(sizeof address.sun_path))
         return false;
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
-    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    const bool ours = connected && SingleInstance::peerUid(fd) == long(::getuid());
+    bool ours = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+        ours = SingleInstance::peerUid(fd) == long(::getuid());
+    else
+        ours = errno == EAGAIN || errno == EINPROGRESS; // listening, its queue full
     ::close(fd);
     return ours;
+}
+
+// True when `path` is a socket file of this user's.
+bool isOwnSocket(const QByteArray &path)
+{
+    struct stat status = {};
+    return ::lstat(path.constData(), &status) == 0 && S_ISSOCK(status.st_mode) && status.st_uid == ::getuid();
+}
+
+// Makes `path` (its parents too) as a directory only this user may enter, or takes it
+// when it is one already.
+bool makePrivateDirectory(const QString &path, QString *error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    QDir().mkpath(QFileInfo(path).path());
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        if (error)
+            *error = QStringLiteral("%1 cannot be made: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return SingleInstance::isPrivateDirectory(path, ::getuid(), error);
 }
 
 // Removes `path` when it is a socket of this user's (never another user's file, a
 // plain file or a symlink).
 void removeOwnSocket(const QByteArray &path)
 {
-    struct stat status = {};
-    if (::lstat(path.constData(), &status) == 0 && S_ISSOCK(status.st_mode) && status.st_uid == ::getuid())
+    if (isOwnSocket(path))
         ::unlink(path.constData());
 }
 
@@ -113,16 +139,22 @@ QString SingleInstance::socketDirectory(QString *error)
     // Our own private directory in the temporary directory: made 0700 by us, or made
     // earlier by us and still ours and private.
     const QString fallback = QDir::tempPath() + QStringLiteral("/brisklet-%1").arg(uid);
-    const QByteArray native = QFile::encodeName(fallback);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+    QString fallbackError;
+    if (makePrivateDirectory(fallback, &fallbackError))
+        return fallback;
+    // Anyone may make that name in the temporary directory before us. The user's cache
+    // directory is theirs alone: a later start finds the socket there the same way.
+    qCWarning(lcInstance).noquote() << "the temporary directory is not used:" << fallbackError;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!QDir::isAbsolutePath(cache)) {
         if (error)
-            *error =
-                QStringLiteral("%1 cannot be made: %2").arg(fallback, QString::fromLocal8Bit(std::strerror(errno)));
+            *error = fallbackError;
         return {};
     }
-    if (!isPrivateDirectory(fallback, uid, error))
+    const QString own = QDir(cache).filePath(QStringLiteral("brisklet"));
+    if (!makePrivateDirectory(own, error))
         return {};
-    return fallback;
+    return own;
 }
 
 QString SingleInstance::serverName(QString *error)
@@ -147,9 +179,10 @@ void SingleInstance::removeLegacySockets()
     const QDir temporary(QDir::tempPath());
     const QStringList names = temporary.entryList({QLatin1String(socketPrefix) + QLatin1Char('*')}, QDir::System);
     for (const QString &name : names) {
+        // Another user's file there is neither touched nor connected to.
         const QByteArray path = QFile::encodeName(temporary.filePath(name));
-        if (!isAnswered(path))
-            removeOwnSocket(path);
+        if (isOwnSocket(path) && !isAnswered(path))
+            ::unlink(path.constData());
     }
 }
 

@@ -17,7 +17,8 @@ namespace brisklet {
 //
 // The socket lives in a directory only this user can enter: $XDG_RUNTIME_DIR when it is
 // one (owned by the user, mode 0700), else a directory of our own in the temporary
-// directory that is created 0700 and checked the same way. Both ends check who is at the
+// directory that is created 0700 and checked the same way, else (when someone else took
+// that name first) one in the user's cache directory. Both ends check who is at the
 // other end (SO_PEERCRED): a command is taken from, and handed to, this user only.
 class SingleInstance final : public QObject {
     Q_OBJECT
@@ -45,7 +46,8 @@ public:
     // The user id of the process at the other end of a connected local socket, or -1.
     static long peerUid(qintptr socketDescriptor);
     // Removes the sockets earlier versions left in the shared temporary directory
-    // (this user's, with nobody listening).
+    // (this user's, with nobody listening). Never waits on a socket, and never connects
+    // to another user's.
     static void removeLegacySockets();
 
     // True when a running instance of this user took the command (empty: nothing to

@@ -205,7 +205,7 @@ void ClipboardCapture::prepareOnWorker(std::shared_ptr<CopiedContent> content, c
                 return Prepared{}; // superseded, or left to the next start
             if (!content) {
                 QString error;
-                if (auto read = readPendingCapture(record, &error)) {
+                if (auto read = readPendingCapture(record, options.maximumBytes, &error)) {
                     content = std::make_shared<CopiedContent>(std::move(*read));
                 } else {
                     qCWarning(lcModel).noquote() << "a copy left from the last run cannot be read:" << error;

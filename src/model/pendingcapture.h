@@ -36,9 +36,13 @@ struct CopiedContent {
 QString pendingCaptureDirectory(const QString &historyDirectory);
 // Writes the record atomically; returns its path, or an empty string and `error`.
 QString writePendingCapture(const QString &historyDirectory, const CopiedContent &content, QString *error);
-// The records in the order their copies were made.
+// The records in the order their copies were made (files only: no link is followed, and
+// nothing when the folder itself is a link).
 QStringList pendingCaptureRecords(const QString &historyDirectory);
-// Nullopt (and `error`) for a record that cannot be read back.
-std::optional<CopiedContent> readPendingCapture(const QString &path, QString *error);
+// Nullopt (and `error`) for a record that cannot be read back, or that is no record of
+// ours: a link, another user's file, an id that is no item id, or content larger than a
+// copy may be (`maximumBytes`, as for a copy; a picture's pixels within
+// maximumImagePixels). Nothing larger than that is read.
+std::optional<CopiedContent> readPendingCapture(const QString &path, qint64 maximumBytes, QString *error);
 
 } // namespace brisklet

@@ -14,14 +14,31 @@ bool hintMeansSecret(const std::optional<QByteArray> &hint)
 
 namespace {
 
+// The longest path Linux opens, and the longest name one of its parts may have.
+constexpr qsizetype maximumPathBytes = 4096;
+constexpr qsizetype maximumNameBytes = 255;
+// A file URL of the longest path, every byte percent-encoded, with a host.
+constexpr qsizetype maximumFileURLLength = 3 * maximumPathBytes + 256;
+
 // Whether a file URL names a path a file can have and we can show and hand on as it
 // is: its bytes are UTF-8 (a name in another encoding would decode to some other
-// name) and hold no NUL, and no line break, which would split a list of paths.
+// name) and hold no NUL, and no line break, which would split a list of paths; no
+// longer than a path and its names can be.
 bool isUsableFilePath(const QUrl &url)
 {
     const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    return !bytes.isEmpty() && bytes.isValidUtf8() && !bytes.contains('\0') && !bytes.contains('\n') &&
-           !bytes.contains('\r');
+    if (bytes.isEmpty() || bytes.size() > maximumPathBytes || !bytes.isValidUtf8() || bytes.contains('\0') ||
+        bytes.contains('\n') || bytes.contains('\r'))
+        return false;
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf('/', start);
+        if (end < 0)
+            end = bytes.size();
+        if (end - start > maximumNameBytes)
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 } // namespace
@@ -32,6 +49,9 @@ QList<QUrl> parseUriList(const QByteArray &data)
     for (QByteArray line : data.split('\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        // Longer than any file's URL: not parsed at all.
+        if (line.size() > maximumFileURLLength)
             continue;
         // Bytes that are not UTF-8 would be read as replacement characters: another name.
         if (!line.isValidUtf8() || line.contains('\0'))

@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -148,6 +149,57 @@ QByteArray svgWithoutExternalResources(const QByteArray &data)
 
 namespace {
 
+// The most one byte of deflate data can become (zlib's own figure is about 1032).
+constexpr qint64 deflateRatio = 1032;
+
+// The bytes of filtered picture data a PNG of this header holds: a filter byte and
+// the packed samples for each row (of each interlace pass).
+qint64 pngPictureBytes(qint64 width, qint64 height, quint8 depth, quint8 colorType, bool interlaced)
+{
+    const int samples = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+    const auto rowBytes = [&](qint64 columns) { return columns == 0 ? 0 : 1 + (columns * samples * depth + 7) / 8; };
+    if (!interlaced)
+        return height * rowBytes(width);
+    // Adam7: each pass takes every n-th column and row from an offset.
+    static constexpr int passes[7][4] = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4},
+                                         {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}};
+    qint64 total = 0;
+    for (const auto &[x0, dx, y0, dy] : passes) {
+        const qint64 columns = width > x0 ? (width - x0 + dx - 1) / dx : 0;
+        const qint64 rows = height > y0 ? (height - y0 + dy - 1) / dy : 0;
+        total += rows * rowBytes(columns);
+    }
+    return total;
+}
+
+// False when a PNG's picture data is too short to hold the picture its header claims,
+// whatever its checksums: decoding it would make a picture of pixels the copy never
+// sent, as large as the header says (a few hundred bytes can claim fifty million
+// pixels). Chunk lengths are taken as they stand; data without a PNG's signature and
+// header is left to its decoder.
+bool pngDataCanFillPicture(const QByteArray &data)
+{
+    constexpr qsizetype signatureLength = 8;
+    if (data.size() < signatureLength + 12 + 13 || !data.startsWith("\x89PNG\r\n\x1a\n") ||
+        std::memcmp(data.constData() + signatureLength + 4, "IHDR", 4) != 0)
+        return true;
+    const char *header = data.constData() + signatureLength + 8;
+    const qint64 width = bigEndian(header);
+    const qint64 height = bigEndian(header + 4);
+    const auto depth = quint8(header[8]);
+    const auto colorType = quint8(header[9]);
+    if (!isPNGPixelFormat(depth, colorType))
+        return true; // its decoder refuses it before it allocates anything
+    qint64 pictureData = 0;
+    for (qsizetype at = signatureLength; at + 12 <= data.size();) {
+        const qint64 length = bigEndian(data.constData() + at);
+        if (std::memcmp(data.constData() + at + 4, "IDAT", 4) == 0)
+            pictureData += std::min<qint64>(length, data.size() - at - 12);
+        at += 12 + qsizetype(std::min<qint64>(length, data.size()));
+    }
+    return pngPictureBytes(width, height, depth, colorType, header[12] != 0) <= pictureData * deflateRatio + 1024;
+}
+
 // What the chunks of a PNG say about it, read without decoding it.
 struct PNGStructure {
     enum class Verdict { whole, cutOff, tooLarge, other };
@@ -213,6 +265,8 @@ PNGStructure readPNGStructure(const QByteArray &data)
         if (isChunkType(type, "IEND")) {
             if (imageData != after || at != data.size())
                 return {};
+            if (!pngDataCanFillPicture(data))
+                return {.verdict = Verdict::cutOff};
             return {.verdict = Verdict::whole, .size = size};
         }
         if (isChunkType(type, "PLTE")) {
@@ -301,6 +355,8 @@ QImage decodeImage(const QByteArray &data)
             return reader.read();
         }
     }
+    if (!pngDataCanFillPicture(data))
+        return {};
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "clipboarditem.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -51,6 +53,30 @@ void appendJsonString(QByteArray &out, const QString &text)
 }
 
 } // namespace
+
+bool isAssetBaseName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 64)
+        return false;
+    return std::all_of(name.begin(), name.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
+               c == u'_';
+    });
+}
+
+bool isItemId(const QString &id)
+{
+    // 8-4-4-4-12 lower-case hexadecimal digits.
+    if (id.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < id.size(); ++i) {
+        const QChar c = id.at(i);
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != u'-' : !((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    }
+    return true;
+}
 
 QString trimmedWhitespaceAndNewlines(const QString &text)
 {

@@ -29,6 +29,13 @@ QString rawValue(ClipboardImageTextStatus status);
 std::optional<ClipboardItemType> clipboardItemTypeFromRaw(const QString &raw);
 std::optional<ClipboardImageTextStatus> imageTextStatusFromRaw(const QString &raw);
 
+// Whether `name` can name one of the history's own files ("Images/<name>.png",
+// "Texts/<name>.txt"): a plain name of letters, digits, '-' and '_' (item ids are
+// lower-case UUIDs), never a path, "." or "..", at most 64 characters.
+bool isAssetBaseName(const QString &name);
+// Whether `id` is an item id as the capture makes them: a canonical, lower-case UUID.
+bool isItemId(const QString &id);
+
 // One history entry: what the capture builds and hands to ClipboardStore::insertItem
 // (which fills in nothing the capture knows), what the store keeps as one
 // clipboard_items row (recordcolumns.h maps each field to its column) and what the list

@@ -322,6 +322,9 @@ Result<ClipboardItem> ClipboardStore::insertItem(const ClipboardItem &item)
 
 Result<ClipboardImageAssetLocations> ClipboardStore::makeImageAssetLocations(const QString &baseName) const
 {
+    // Whatever a name says, the files stay inside their folders.
+    if (!isAssetBaseName(baseName))
+        return StoreError::fileSystem(QStringLiteral("\"%1\" is no name for an image file.").arg(baseName.left(64)));
     for (const QString &folder : {imagesFolder, thumbnailsFolder}) {
         const QString path = m_directory + QLatin1Char('/') + folder;
         if (!QDir().mkpath(path))
@@ -348,6 +351,8 @@ QString ClipboardStore::inlineTextStart(const QString &text)
 
 Result<QString> ClipboardStore::writeTextFile(const QString &baseName, const QString &text) const
 {
+    if (!isAssetBaseName(baseName))
+        return StoreError::fileSystem(QStringLiteral("\"%1\" is no name for a text file.").arg(baseName.left(64)));
     const QString folder = m_directory + QLatin1Char('/') + textsFolder;
     if (!QDir().mkpath(folder))
         return StoreError::fileSystem(QStringLiteral("Could not create \"%1\".").arg(folder));

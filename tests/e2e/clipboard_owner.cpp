@@ -17,6 +17,8 @@
 //                                 transfer starts and "sent" when its last part went
 //   clipboard_owner incr-stall N  likewise, but sends the first part only, then nothing
 //   clipboard_owner jpeg FILE     offers FILE's bytes as image/jpeg, sent whole at once
+//   clipboard_owner many-formats N TEXT   offers TEXT, its TARGETS listing N more atom ids
+//                                 after UTF8_STRING, none of which the server knows
 // Prints "owning" once it owns the clipboard, then runs until killed; the serving modes
 // also print "served <target>" or "refused <target>" for every request they answer.
 #include <QClipboard>
@@ -30,6 +32,7 @@
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace {
@@ -44,10 +47,11 @@ xcb_atom_t intern(xcb_connection_t *c, const char *name)
 }
 
 // An owner written on bare XCB, so that it can answer late or refuse.
-enum class Serving { slowHint, refusedHint, secret, clearsOnInput, jpeg };
+enum class Serving { slowHint, refusedHint, secret, clearsOnInput, jpeg, manyFormats };
 
-// `text` is the text offered, or for jpeg the picture's bytes.
-int serve(const QByteArray &text, Serving mode)
+// `text` is the text offered, or for jpeg the picture's bytes; `extraFormats` unknown
+// atom ids follow the formats of manyFormats.
+int serve(const QByteArray &text, Serving mode, uint32_t extraFormats = 0)
 {
     const bool slowHint = mode == Serving::slowHint;
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
@@ -108,6 +112,13 @@ int serve(const QByteArray &text, Serving mode)
                 const xcb_atom_t offered[] = {targets, jpeg};
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32, 2,
                                     offered);
+                name = "TARGETS";
+            } else if (request->target == targets && mode == Serving::manyFormats) {
+                std::vector<xcb_atom_t> offered{targets, utf8};
+                for (uint32_t i = 0; i < extraFormats; ++i)
+                    offered.push_back(0x1000000 + i);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32,
+                                    uint32_t(offered.size()), offered.data());
                 name = "TARGETS";
             } else if (request->target == targets) {
                 const xcb_atom_t offered[] = {targets, utf8, hint};
@@ -254,6 +265,8 @@ int main(int argc, char **argv)
             return 1;
         return serve(file.readAll(), Serving::jpeg);
     }
+    if (argc >= 4 && qstrcmp(argv[1], "many-formats") == 0)
+        return serve(argv[3], Serving::manyFormats, uint32_t(QByteArray(argv[2]).toUInt()));
     if (argc >= 3 && qstrcmp(argv[1], "slow-hint") == 0)
         return serve(argv[2], Serving::slowHint);
     if (argc >= 3 && qstrcmp(argv[1], "refused-hint") == 0)

@@ -55,6 +55,7 @@ private slots:
     void imageBecomesPngAndThumbnail();
     void secretLeavesNoTrace();
     void silentOwnerDoesNotStallTheEventLoop();
+    void millionFormatsDoNotBlindCapture();
     void quickCopiesKeepTheOneThatStays();
     void clipboardStormIsNotRecorded();
     void fifoNamedLikeAnImageDoesNotStopCapture();
@@ -540,6 +541,29 @@ void TestCaptureEndToEnd::silentOwnerDoesNotStallTheEventLoop()
     const qint64 longestGap = longestHeartbeatGap(stallStart, &ticks);
     QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
     QVERIFY2(longestGap < 400, qPrintable(QString("longest gap %1 ms").arg(longestGap)));
+}
+
+void TestCaptureEndToEnd::millionFormatsDoNotBlindCapture()
+{
+    // An owner whose TARGETS lists a million atom ids: looking each one up in turn kept
+    // the reader from every later copy for half a minute. The first formats are read,
+    // their names asked for together.
+    m_allowedWarnings << QStringLiteral("the owner offers 1000002 formats");
+    const int before = captures();
+    QProcess &owner = m_session->start(CLIPBOARD_OWNER_BINARY, {"many-formats", "1000000", "among a million formats"});
+    QVERIFY(owner.waitForReadyRead(5000));
+    const auto stored = [&](const char *text) {
+        return QTest::qWaitFor(
+            [&] {
+                return rows("SELECT count(*) FROM clipboard_items WHERE text_content = ?", {text})[0][0].toInt() == 1;
+            },
+            15000);
+    };
+    QVERIFY(stored("among a million formats"));
+    QVERIFY(captures() > before);
+    copy("UTF8_STRING", "the copy after a million formats");
+    QVERIFY(stored("the copy after a million formats"));
+    owner.kill();
 }
 
 qint64 TestCaptureEndToEnd::longestHeartbeatGap(qsizetype from, int *ticks) const

@@ -33,6 +33,15 @@ void TestClipboardFormats::uriListKeepsTheGoodEntriesAroundABadOne_data()
                                                      "b.txt")
                                        << false;
     QTest::newRow("a link") << QByteArray("https://example.org/a.txt") << false;
+    // No file on Linux has a name over 255 bytes or a path over 4096: such an entry
+    // names nothing, and would become a tile text of any length.
+    QTest::newRow("name of 255 bytes") << "file:///tmp/" + QByteArray(255, 'n') << true;
+    QTest::newRow("name of 256 bytes") << "file:///tmp/" + QByteArray(256, 'n') << false;
+    QTest::newRow("name of 10 MB") << "file:///tmp/" + QByteArray(10 * 1024 * 1024, 'n') << false;
+    QByteArray deep = "file://";
+    while (deep.size() < 4200)
+        deep += "/" + QByteArray(200, 'd');
+    QTest::newRow("path over 4096 bytes") << deep << false;
 }
 
 void TestClipboardFormats::uriListKeepsTheGoodEntriesAroundABadOne()

@@ -10,13 +10,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace brisklet;
 
@@ -31,10 +34,13 @@ private slots:
     void socketLivesInThePrivateRuntimeDirectory();
     void unsafeRuntimeDirectoryFallsBackToOurOwn_data();
     void unsafeRuntimeDirectoryFallsBackToOurOwn();
-    void fallbackDirectoryNotOursIsRefused();
+    void fallbackDirectoryNotOursIsPassedOver_data();
+    void fallbackDirectoryNotOursIsPassedOver();
     void secondInstanceHandsItsCommandOver();
     void socketOfAKilledInstanceIsTakenOver();
     void legacySocketsOfOursAreRemoved();
+    void legacySocketThatNeverAcceptsDoesNotHoldUsUp_data();
+    void legacySocketThatNeverAcceptsDoesNotHoldUsUp();
     void anotherUsersProcessIsNeitherHeardNorCommanded();
 
 private:
@@ -131,33 +137,46 @@ void TestSingleInstance::unsafeRuntimeDirectoryFallsBackToOurOwn()
     QCOMPARE(modeOf(fallback), "700");
 }
 
-void TestSingleInstance::fallbackDirectoryNotOursIsRefused()
+void TestSingleInstance::fallbackDirectoryNotOursIsPassedOver_data()
 {
-    // Another user could make the fallback directory before us: one that others may
-    // enter, or one that is not ours, or a symlink, is never used.
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("others may enter") << "0777";
+    QTest::newRow("symlink") << "symlink";
+    QTest::newRow("another user's") << "other";
+}
+
+void TestSingleInstance::fallbackDirectoryNotOursIsPassedOver()
+{
+    // Another user can make the fallback directory before us: one that others may enter,
+    // one that is not ours or a symlink is never used, and the user's cache directory
+    // takes the socket, so a second start still finds the first and hands its command over.
+    QFETCH(QString, kind);
     qunsetenv("XDG_RUNTIME_DIR");
+    const QString cache = m_dir->filePath("cache");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
     const QString fallback = m_dir->filePath("tmp/brisklet-%1").arg(::getuid());
-    QVERIFY(QDir().mkpath(fallback));
-    QVERIFY(::chmod(QFile::encodeName(fallback).constData(), 0777) == 0);
+    if (kind == "symlink") {
+        QVERIFY(QFile::link(m_dir->filePath("tmp"), fallback));
+    } else {
+        QVERIFY(QDir().mkpath(fallback));
+        QVERIFY(::chmod(QFile::encodeName(fallback).constData(), kind == "0777" ? 0777 : 0700) == 0);
+        if (kind == "other") {
+            if (::getuid() != 0)
+                QSKIP("making another user's directory takes root; run as root to test it");
+            QVERIFY(::chown(QFile::encodeName(fallback).constData(), otherUser, otherUser) == 0);
+        }
+    }
     QString error;
-    QCOMPARE(SingleInstance::serverName(&error), QString());
-    QVERIFY2(error.contains("other users"), qPrintable(error));
-    QCOMPARE(SingleInstance(SingleInstance::serverName()).listen([](const QString &) {}),
-             SingleInstance::Listening::impossible);
+    const QString path = SingleInstance::serverName(&error);
+    QCOMPARE(QFileInfo(path).path(), cache + "/brisklet");
+    QCOMPARE(modeOf(cache + "/brisklet"), "700");
 
-    QVERIFY(QDir(fallback).removeRecursively());
-    QVERIFY(QFile::link(m_dir->filePath("tmp"), fallback));
-    QCOMPARE(SingleInstance::serverName(&error), QString());
-    QVERIFY2(error.contains("not a directory"), qPrintable(error));
-
-    if (::getuid() != 0)
-        return; // making another user's directory takes root
-    QVERIFY(QFile::remove(fallback));
-    QVERIFY(QDir().mkpath(fallback));
-    QVERIFY(::chmod(QFile::encodeName(fallback).constData(), 0700) == 0);
-    QVERIFY(::chown(QFile::encodeName(fallback).constData(), otherUser, otherUser) == 0);
-    QCOMPARE(SingleInstance::serverName(&error), QString());
-    QVERIFY2(error.contains("another user"), qPrintable(error));
+    QStringList received;
+    SingleInstance first;
+    QCOMPARE(first.listen([&](const QString &command) { received << command; }), SingleInstance::Listening::listening);
+    QVERIFY(SingleInstance().sendToRunning("briskletShowPanel"));
+    QTRY_COMPARE(received, QStringList{"briskletShowPanel"});
+    QVERIFY(QDir(fallback).isEmpty() || kind == "symlink");
 }
 
 void TestSingleInstance::secondInstanceHandsItsCommandOver()
@@ -206,6 +225,57 @@ void TestSingleInstance::legacySocketsOfOursAreRemoved()
     QVERIFY(QFileInfo::exists(tmp.filePath("com.quorvane.brisklet-live")));
     QVERIFY(QFileInfo::exists(tmp.filePath("com.quorvane.brisklet-plain")));
     ::close(live);
+}
+
+void TestSingleInstance::legacySocketThatNeverAcceptsDoesNotHoldUsUp_data()
+{
+    QTest::addColumn<bool>("othersSocket");
+    QTest::newRow("ours, its queue full") << false;
+    QTest::newRow("another user's, its queue full") << true;
+}
+
+void TestSingleInstance::legacySocketThatNeverAcceptsDoesNotHoldUsUp()
+{
+    // Anyone may bind a socket under the old names in the shared temporary directory and
+    // never accept: a connection to it would wait for as long as they like, and Brisklet
+    // with it, recording nothing.
+    QFETCH(bool, othersSocket);
+    if (othersSocket && ::getuid() != 0)
+        QSKIP("giving a socket to another user takes root; run as root to test it");
+    const QString path = QDir(m_dir->filePath("tmp")).filePath("com.quorvane.brisklet-full");
+    const int listener = bindSocket(path, false);
+    QVERIFY(listener >= 0);
+    QVERIFY(::listen(listener, 0) == 0);
+    if (othersSocket)
+        QVERIFY(::chown(QFile::encodeName(path).constData(), otherUser, otherUser) == 0);
+    // Fill its queue: the next connection would wait.
+    std::vector<int> waiting;
+    for (int i = 0; i < 64; ++i) {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, QFile::encodeName(path).constData());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        waiting.push_back(fd);
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 && errno == EAGAIN)
+            break;
+    }
+    QCOMPARE(errno, EAGAIN);
+
+    std::atomic<bool> done = false;
+    std::thread([&done] {
+        SingleInstance::removeLegacySockets();
+        done = true;
+    }).detach();
+    const auto release = qScopeGuard([&] {
+        // A connection still waiting gives up once the listener is gone.
+        ::close(listener);
+        for (const int fd : waiting)
+            ::close(fd);
+        QTRY_VERIFY(done);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    // A socket someone listens on is left where it is.
+    QVERIFY(QFileInfo::exists(path));
 }
 
 void TestSingleInstance::anotherUsersProcessIsNeitherHeardNorCommanded()

@@ -112,6 +112,19 @@ void TestUntrustedImages::copiedImageIsKeptConvertedOrRefused_data()
     QTest::newRow("trailing bytes after the end") << png + "tail"
                                                   << "converted" << QSize(64, 48);
     QTest::newRow("JPEG") << jpeg << "converted" << QSize(64, 48);
+    // A few kilobytes whose header claims 7000x7000 palette pixels: whole chunks or
+    // not, there is too little picture data for so many, and the decoder would make
+    // them up (as many as the header says) from nothing.
+    QImage palette(64, 48, QImage::Format_Indexed8);
+    palette.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    palette.fill(1);
+    const QByteArray claimsMore = withClaimedSize(foreignPNG(palette), 7000, 7000);
+    QTest::newRow("palette PNG claiming 49 MP in its header") << claimsMore << "refused" << QSize();
+    QTest::newRow("the same with a damaged text chunk and bytes after its end")
+        << withChunk(
+               claimsMore, "tEXt", [](char *body, int) { body[0] = 'X'; }, false) +
+               "tail"
+        << "refused" << QSize();
     QTest::newRow("not an image") << QByteArray("\x89PNG\r\n\x1a\nnothing more") << "refused" << QSize();
 }
 

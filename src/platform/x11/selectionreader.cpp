@@ -46,6 +46,9 @@ constexpr auto totalTimeout = 5000ms;
 // second, a new owner is read only once it has kept the clipboard for settleTime, long
 // enough for any program to paste it. Content that stays is still captured.
 constexpr int stormChangesPerSecond = 10;
+
+// The formats of one copy that are looked at.
+constexpr qsizetype maximumTargets = 1024;
 constexpr auto settleTime = 50ms;
 
 } // namespace
@@ -316,10 +319,17 @@ private:
             qCDebug(lcSelection) << "the owner offers no formats";
             return; // no formats: not content
         }
-        QList<QByteArray> targets;
-        const auto *atoms = reinterpret_cast<const xcb_atom_t *>(targetData->constData());
-        for (qsizetype i = 0; i < targetData->size() / qsizetype(sizeof(xcb_atom_t)); ++i)
-            targets << m_x.atomName(atoms[i]);
+        // Programs offer a few dozen formats; an owner may list a million. Only the
+        // first ones are looked at, their names asked for together.
+        const qsizetype offered = targetData->size() / qsizetype(sizeof(xcb_atom_t));
+        if (offered > maximumTargets)
+            qCWarning(lcSelection) << "the owner offers" << offered << "formats; the first" << maximumTargets
+                                   << "are read";
+        QList<xcb_atom_t> atoms(std::min(offered, maximumTargets));
+        std::memcpy(atoms.data(), targetData->constData(), size_t(atoms.size()) * sizeof(xcb_atom_t));
+        const QList<QByteArray> targets = m_x.atomNames(atoms);
+        if (superseded())
+            return;
 
         if (fromConcealingProgram) {
             // A password manager's command line copies through xclip or xsel, which

@@ -62,17 +62,33 @@ xcb_atom_t XcbConnection::atom(const char *name)
 
 QByteArray XcbConnection::atomName(xcb_atom_t atom)
 {
-    if (const auto it = m_names.constFind(atom); it != m_names.constEnd())
-        return *it;
-    XcbPointer<xcb_get_atom_name_reply_t> reply(
-        xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr));
-    if (m_afterReply)
+    return atomNames({atom}).value(0);
+}
+
+QList<QByteArray> XcbConnection::atomNames(const QList<xcb_atom_t> &atoms)
+{
+    // Other programs make atoms as they like (a copy may offer a million formats): the
+    // names kept are a few thousand at most.
+    constexpr qsizetype maximumKeptNames = 4096;
+    if (m_names.size() + atoms.size() > maximumKeptNames)
+        m_names.clear();
+    QList<QByteArray> names(atoms.size());
+    QList<std::pair<qsizetype, xcb_get_atom_name_cookie_t>> asked;
+    for (qsizetype i = 0; i < atoms.size(); ++i) {
+        if (const auto it = m_names.constFind(atoms[i]); it != m_names.constEnd())
+            names[i] = *it;
+        else
+            asked.append({i, xcb_get_atom_name(m_connection, atoms[i])});
+    }
+    for (const auto &[i, cookie] : asked) {
+        XcbPointer<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(m_connection, cookie, nullptr));
+        if (reply)
+            names[i] = QByteArray(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+        m_names.insert(atoms[i], names[i]);
+    }
+    if (!asked.isEmpty() && m_afterReply)
         m_afterReply();
-    QByteArray name;
-    if (reply)
-        name = QByteArray(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
-    m_names.insert(atom, name);
-    return name;
+    return names;
 }
 
 QByteArray XcbConnection::property(xcb_window_t window, xcb_atom_t property, xcb_atom_t *type)

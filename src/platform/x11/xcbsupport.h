@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <functional>
 
@@ -53,6 +54,9 @@ public:
 
     xcb_atom_t atom(const char *name);
     QByteArray atomName(xcb_atom_t atom);
+    // The names of `atoms`, in order (empty for an unknown one): the unknown ones are
+    // asked for together, one round trip for all of them.
+    QList<QByteArray> atomNames(const QList<xcb_atom_t> &atoms);
     // A property's bytes (any type and format); empty when it is missing.
     QByteArray property(xcb_window_t window, xcb_atom_t property, xcb_atom_t *type = nullptr);
     // Called after every reply this connection waited for.
