@@ -39,6 +39,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -157,6 +158,13 @@ bool AppDelegate::openHistory()
                                "copies are not kept until you update Brisklet.");
         qCWarning(lcApp).noquote() << why << "Unknown migrations:" << m_core->store().newerMigrations().join(", ");
         m_notifier->warn(tr("Brisklet shows this history read-only"), why);
+    }
+    if (const QString aside = m_core->store().setAsideLog(); !aside.isEmpty()) {
+        qCWarning(lcApp).noquote() << "a write-ahead log that belongs to another history was moved to" << aside;
+        m_notifier->warn(tr("Brisklet kept your history as it was"),
+                         tr("A log file beside your history came from another copy of it (a restore or a copy of "
+                            "the folder) and would have replaced your items. It was set aside as %1.")
+                             .arg(QFileInfo(aside).fileName()));
     }
 
     m_applications = std::make_unique<DesktopEntryDirectory>();

@@ -122,8 +122,10 @@ CoreServices::~CoreServices()
 {
     // A copy still arriving when the quit came (a large one comes in parts) is captured
     // like any other if it arrives in time.
-    if (m_model && m_pasteboard)
-        m_pasteboard->finishReading(ClipboardCapture::quitReadTime);
+    if (m_model && m_pasteboard) {
+        m_model->beginQuit(std::chrono::steady_clock::now() + ClipboardCapture::quitWorkTime);
+        m_pasteboard->finishReading(ClipboardCapture::quitReadTime, ClipboardCapture::quitReadLimit);
+    }
     // The model goes before the services it holds references to.
     m_model.reset();
 }

@@ -74,7 +74,12 @@ ClipboardCapture::~ClipboardCapture()
         if (waiting.state && waiting.state->compare_exchange_strong(queued, PrepareState::abandoned))
             writePending(waiting);
     }
-    if (!m_workers.waitForDone(int(quitPreparationTime.count()))) {
+    auto preparationTime = quitPreparationTime;
+    if (m_quitDeadline)
+        preparationTime =
+            std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*m_quitDeadline - std::chrono::steady_clock::now()),
+                       std::chrono::milliseconds(0), quitPreparationTime);
+    if (!m_workers.waitForDone(int(preparationTime.count()))) {
         for (Waiting &waiting : m_waiting) {
             if (waiting.preparing.valid() &&
                 waiting.preparing.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
@@ -118,6 +123,23 @@ void ClipboardCapture::writePending(Waiting &waiting)
         writePendingCapture(QFileInfo(m_store.databaseURL().toLocalFile()).path(), *waiting.content, &error);
     if (waiting.record.isEmpty())
         qCWarning(lcModel).noquote() << "a copy could not be kept for the next start:" << error;
+}
+
+bool ClipboardCapture::keepForTheNextStart(const ClipboardItem &item)
+{
+    // A text whose row did not fit: its record takes a block, where the row and its
+    // log took several. (Files, pictures and long texts have files of their own, which
+    // a full disk did not take either.)
+    const bool plainText = item.fileURLs.isEmpty() && !item.imagePath && !item.textPath && item.textContent;
+    if (!plainText)
+        return false;
+    Waiting waiting;
+    waiting.content = std::make_shared<CopiedContent>();
+    waiting.content->item = item;
+    waiting.content->item.textContent.reset();
+    waiting.content->text = item.textContent;
+    writePending(waiting);
+    return !waiting.record.isEmpty();
 }
 
 void ClipboardCapture::removePendingRecord(const Waiting &waiting)
@@ -181,6 +203,13 @@ void ClipboardCapture::captureNow()
         auto queued = PrepareState::queued;
         if (waiting.supersedable && waiting.state)
             waiting.state->compare_exchange_strong(queued, PrepareState::superseded);
+    }
+    if (snapshot->content && m_quitDeadline) {
+        // Arrived during the quit: there is no time to prepare it, and it waits for the
+        // next start as it came.
+        Waiting waiting{.content = std::move(snapshot->content), .changeCount = m_changeCount};
+        writePending(waiting);
+        return;
     }
     if (snapshot->content) {
         prepareOnWorker(std::move(snapshot->content));
@@ -310,6 +339,10 @@ void ClipboardCapture::storeWaiting()
         const Waiting stored = std::move(next);
         m_waiting.pop_front();
         removePendingRecord(stored);
+        if (!inserted && inserted.error().isFull() && keepForTheNextStart(item)) {
+            fail(tr("The disk is full: a copy waits beside your history and is kept when Brisklet starts next."));
+            continue;
+        }
         if (!inserted) {
             fail(tr("A copy could not be stored: %1").arg(inserted.error().description()));
             discardFiles(item);

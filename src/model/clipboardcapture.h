@@ -39,10 +39,13 @@ public:
     // At a quit, the copy being prepared has this long to finish; else it is written down
     // for the next start (within the quit's deadline).
     static constexpr std::chrono::milliseconds quitPreparationTime{700};
-    // At a quit, a copy still arriving from its owner has this long to finish arriving
-    // before the capture takes it up; together with quitPreparationTime and writing
-    // down what is left, well within the quit's deadline.
+    // At a quit, a copy still arriving from its owner has this long to finish arriving,
+    // or up to quitReadLimit while its parts keep coming (a large picture); what
+    // arrives is written down for the next start. Everything the capture does at a quit
+    // ends within quitWorkTime, well within the quit's deadline.
     static constexpr std::chrono::milliseconds quitReadTime{500};
+    static constexpr std::chrono::milliseconds quitReadLimit{900};
+    static constexpr std::chrono::milliseconds quitWorkTime{1250};
 
     struct Services {
         ClipboardStore &store;
@@ -95,6 +98,9 @@ public:
 
     qint64 changeCount() const { return m_changeCount; }
     std::optional<qint64> ignoredChangeCount() const { return m_ignoredChangeCount; }
+    // A quit has begun: a copy that arrives from now on is written down for the next
+    // start as it came, and the one being prepared may finish until `deadline`.
+    void beginQuit(std::chrono::steady_clock::time_point deadline) { m_quitDeadline = deadline; }
     // The change count one of our own writes produced: the poll skips that change.
     void markOwnWrite(qint64 changeCount) { m_ignoredChangeCount = changeCount; }
 
@@ -185,6 +191,7 @@ private:
     const PanelSettings &m_settings;
     qint64 m_changeCount;
     std::optional<qint64> m_ignoredChangeCount;
+    std::optional<std::chrono::steady_clock::time_point> m_quitDeadline;
     ScheduledTask m_pollTask;
     // A preparation's state, shared with its worker: queued, begun, dropped for a newer
     // copy, or left to the next start by a quit.
@@ -211,6 +218,9 @@ private:
     // Writes down the content of a copy not stored yet for the next start.
     void writePending(Waiting &waiting);
     void removePendingRecord(const Waiting &waiting);
+    // Writes down a text the history had no room for, for the next start; false when
+    // that cannot be done either (or it is no plain text).
+    bool keepForTheNextStart(const ClipboardItem &item);
     void keepAlive(const Waiting &stored, const ClipboardItem &item);
     void storeWaiting();
     void discardFiles(const ClipboardItem &item);

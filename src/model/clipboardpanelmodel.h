@@ -149,6 +149,8 @@ public:
     qint64 pasteboardChangeCount() const { return m_capture.changeCount(); }
     std::optional<qint64> ignoredPasteboardChangeCount() const { return m_capture.ignoredChangeCount(); }
     void pollPasteboard() { m_capture.poll(); }
+    // A quit has begun (ClipboardCapture::beginQuit).
+    void beginQuit(std::chrono::steady_clock::time_point deadline) { m_capture.beginQuit(deadline); }
     // Copies read but not stored yet (a long text being prepared, a locked history).
     qsizetype capturesWaiting() const { return m_capture.waitingCount(); }
     qsizetype capturesPreparing() const { return m_capture.preparingCount(); }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 namespace brisklet {
@@ -15,6 +16,11 @@ namespace brisklet {
 
 // The format a password manager adds to a copy it wants kept out of histories.
 inline constexpr char passwordManagerHintFormat[] = "x-kde-passwordManagerHint";
+
+// At a quit, a copy still arriving (a large picture comes in many parts) may go on past
+// the quit's budget for reading while its parts keep coming, each within this long of the
+// one before, up to the quit's limit for reading.
+inline constexpr std::chrono::milliseconds quitPartGrace{250};
 
 // Fail closed: an owner that offers the hint is a password manager, and only a hint
 // read as something other than "secret" lets its content in. A hint that could not be

@@ -84,11 +84,16 @@ public:
     // no primary selection or the clipboard is not ours.
     virtual void copyToPrimarySelection() {}
 
-    // At a quit: a copy still being read may finish within `budget` (milliseconds) and
-    // is announced with contentChanged before this returns; nothing is read after. A
-    // read that cannot finish in time is dropped. Returns at once where reads never
-    // wait on another application.
-    virtual void finishReading(std::chrono::milliseconds budget) { Q_UNUSED(budget); }
+    // At a quit: a copy still being read may finish within `budget` (milliseconds), or
+    // within `limit` while its parts keep coming (quitPartGrace), and is announced with
+    // contentChanged before this returns; nothing is read after. A read that cannot
+    // finish in time is dropped. Returns at once where reads never wait on another
+    // application.
+    virtual void finishReading(std::chrono::milliseconds budget, std::chrono::milliseconds limit)
+    {
+        Q_UNUSED(budget);
+        Q_UNUSED(limit);
+    }
 
     // Each write replaces the content and returns the change count it produced.
     virtual qint64 clear() = 0;

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -79,6 +81,55 @@ Result<int> lockDirectory(const QString &directory)
     return fd;
 }
 
+// The history's name as one read-only look at `path` sees it: `withLog` with its
+// write-ahead log applied, else the database file alone. Nullopt for a history without
+// one (written before names were given), "" when it cannot be read at all.
+std::optional<QString> historyIdentity(const QString &path, bool withLog)
+{
+    const QByteArray uri =
+        QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toUtf8() + (withLog ? "?mode=ro" : "?immutable=1");
+    sqlite3 *db = nullptr;
+    std::optional<QString> identity = QString();
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt *select = nullptr;
+        const int prepared = sqlite3_prepare_v2(db, storesql::selectHistoryIdentity, -1, &select, nullptr);
+        if (prepared == SQLITE_OK && sqlite3_step(select) == SQLITE_ROW)
+            identity = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(select, 0)));
+        else if (prepared == SQLITE_ERROR && QByteArray(sqlite3_errmsg(db)).startsWith("no such table"))
+            identity = std::nullopt;
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return identity;
+}
+
+// A write-ahead log beside the history that another history wrote (a partial restore,
+// a copy) would replace the user's rows with its own at the first open. Such a log is
+// moved aside, the -shm index with it; returns where it went (empty when the log, if
+// any, is the history's own).
+Result<QString> setAsideForeignLog(const QString &path, const QDateTime &now)
+{
+    const QString log = path + QStringLiteral("-wal");
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(log).constData(), &status) != 0 || (S_ISREG(status.st_mode) && status.st_size == 0))
+        return QString();
+    if (S_ISREG(status.st_mode)) {
+        const std::optional<QString> own = historyIdentity(path, false);
+        const std::optional<QString> withLog = historyIdentity(path, true);
+        // The log is the history's own when both looks see the same name (or both none: a
+        // history from before names were given). One that cannot be read at all is not
+        // trusted with the user's rows either.
+        if (own == withLog && !(own && own->isEmpty()))
+            return QString();
+    }
+    const QString aside = log + QStringLiteral(".foreign-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (::rename(QFile::encodeName(log).constData(), QFile::encodeName(aside).constData()) != 0)
+        return posixError(QStringLiteral("Could not move aside"), log);
+    ::unlink(QFile::encodeName(path + QStringLiteral("-shm")).constData());
+    return aside;
+}
+
 } // namespace
 
 qint64 wholeSecondsSince1970(const QDateTime &date)
@@ -132,6 +183,9 @@ Result<std::unique_ptr<ClipboardStore>> ClipboardStore::open(std::optional<QUrl>
         }
     } guard{*lock};
     BRISKLET_TRY(createPrivateFile(path));
+    auto setAside = setAsideForeignLog(path, clock());
+    if (!setAside)
+        return setAside.error();
 
     auto connection = sql::Connection::open(path);
     if (!connection)
@@ -139,6 +193,7 @@ Result<std::unique_ptr<ClipboardStore>> ClipboardStore::open(std::optional<QUrl>
 
     std::unique_ptr<ClipboardStore> store(
         new ClipboardStore(path, std::move(connection).value(), std::move(clock), std::exchange(guard.fd, -1)));
+    store->m_setAsideLog = *setAside;
     // Up to 32 MB of pages stay cached (the default is 2 MB): a search that ranks a few
     // thousand candidates of a large history then reads them from memory.
     BRISKLET_TRY(store->m_db->execute("PRAGMA cache_size = -32768"));
@@ -165,6 +220,10 @@ Result<std::unique_ptr<ClipboardStore>> ClipboardStore::open(std::optional<QUrl>
     // what a clear overwrote in the file does not stay readable in it either.
     BRISKLET_TRY(store->m_db->execute("PRAGMA journal_mode = WAL; PRAGMA journal_size_limit = 0"));
     BRISKLET_TRY(store->migrate());
+    // The history's name goes into the file itself at once (it is written there when the
+    // history is made, or by the first start of a build that names histories), so that
+    // any later log of it can be checked against it.
+    BRISKLET_TRY(store->m_db->execute("PRAGMA wal_checkpoint(TRUNCATE)"));
     BRISKLET_TRY(store->restartInterruptedRefill());
     BRISKLET_TRY(store->removeOrphanedAssetFiles());
     return store;

@@ -65,6 +65,9 @@ public:
     bool isReadOnly() const { return !m_newerSchema.isEmpty(); }
     // The unknown migrations, for telling the user why.
     const QStringList &newerMigrations() const { return m_newerSchema; }
+    // Where a write-ahead log that did not belong to this history was moved at the open
+    // (the history was opened without it); empty when there was none.
+    const QString &setAsideLog() const { return m_setAsideLog; }
 
     // Adds the item, or returns the item that already holds the same content: a live
     // duplicate is returned unchanged (and the new capture's files are removed); a
@@ -205,6 +208,7 @@ private:
     Clock m_clock;
     int m_lockFd = -1; // "brisklet.lock", locked for the store's life
     QStringList m_newerSchema;
+    QString m_setAsideLog;
     SearchTuning m_searchTuning;
     bool m_refillPending = false;
 };

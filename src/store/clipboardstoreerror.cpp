@@ -71,4 +71,10 @@ bool StoreError::isBusy() const
     return domain == Domain::sqlite && ((sqliteCode & 0xff) == busy || (sqliteCode & 0xff) == locked);
 }
 
+bool StoreError::isFull() const
+{
+    constexpr int full = 13; // SQLITE_FULL
+    return domain == Domain::sqlite && (sqliteCode & 0xff) == full;
+}
+
 } // namespace brisklet

@@ -59,6 +59,8 @@ struct StoreError {
     bool is(ClipboardStoreError::Case c) const { return storeError && storeError->kind() == c; }
     // Another connection holds the database's lock: the same operation may succeed later.
     bool isBusy() const;
+    // The disk (or the user's quota) has no room for the write.
+    bool isFull() const;
     QString description() const;
 
 private:

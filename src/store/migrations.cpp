@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <QUuid>
 
 namespace brisklet {
 
@@ -197,6 +198,20 @@ std::vector<Migration> clipboardMigrations(std::function<QDateTime()> clock)
         // Start-up finds interrupted recognitions without reading every image row.
         {"v11_index_pending_recognitions",
          [](sql::Connection &db) { return db.execute(storesql::pendingRecognitionIndex); }},
+        // A random name for this history, which its write-ahead log carries too: a log
+        // left beside it by another history is told apart at the next start.
+        {"v12_history_identity",
+         [](sql::Connection &db) -> Result<void> {
+             BRISKLET_TRY(db.execute(storesql::createHistoryIdentity));
+             auto insert = db.prepare(storesql::insertHistoryIdentity);
+             if (!insert)
+                 return insert.error();
+             insert->bind(1, QUuid::createUuid().toString(QUuid::WithoutBraces).toLower());
+             auto done = insert->step();
+             if (!done)
+                 return done.error();
+             return {};
+         }},
     };
 }
 

@@ -270,6 +270,16 @@ inline constexpr const char *deleteAged =
 inline constexpr const char *pendingRecognitionIndex = "CREATE INDEX IF NOT EXISTS idx_clipboard_pending_recognition\n"
                                                        "ON clipboard_items(created_at)\n"
                                                        "WHERE " BRISKLET_AWAITING_RECOGNITION ";";
+// The history's own random name (one row), which tells its write-ahead log from another's.
+// Every new item touches the row, so a log that holds a copy holds the name it was
+// written under.
+inline constexpr const char *createHistoryIdentity =
+    "CREATE TABLE IF NOT EXISTS history_identity (id TEXT NOT NULL, writes INTEGER NOT NULL DEFAULT 0);\n"
+    "CREATE TRIGGER IF NOT EXISTS history_identity_in_every_log AFTER INSERT ON clipboard_items\n"
+    "BEGIN UPDATE history_identity SET writes = writes + 1; END;";
+inline constexpr const char *insertHistoryIdentity =
+    "INSERT INTO history_identity (id) SELECT ? WHERE NOT EXISTS (SELECT 1 FROM history_identity)";
+inline constexpr const char *selectHistoryIdentity = "SELECT id FROM history_identity LIMIT 1";
 inline constexpr const char *awaitingRecognition =
     "SELECT *\nFROM clipboard_items INDEXED BY idx_clipboard_pending_recognition\n"
     "WHERE " BRISKLET_AWAITING_RECOGNITION "\n"

@@ -73,6 +73,8 @@ private slots:
     void failingMigrationRollsBackAndStopsOpening();
     void databaseWithoutSearchIndexGainsItOnOpen();
     void newerDatabaseIsOpenedReadOnly();
+    void logOfAnotherHistoryIsSetAside_data();
+    void logOfAnotherHistoryIsSetAside();
     void existingFilesAreTightenedToOwnerOnly();
     void defaultLocation_data();
     void defaultLocation();
@@ -202,7 +204,7 @@ void TestClipboardStore::databaseWithoutSearchIndexGainsItOnOpen()
     }
     auto &store = fixture.open();
     RawDatabase db(fixture.databasePath());
-    QCOMPARE(db.column("SELECT identifier FROM migration_ledger ORDER BY rowid").size(), 11);
+    QCOMPARE(db.column("SELECT identifier FROM migration_ledger ORDER BY rowid").size(), 12);
     QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_schema WHERE name = 'idx_clipboard_list_order'").toInt(), 0);
     // The index knows which rows hold a trigram, not where: positions are not kept.
     QVERIFY(db.scalar("SELECT sql FROM sqlite_schema WHERE name = 'clipboard_search'")
@@ -244,6 +246,63 @@ void TestClipboardStore::newerDatabaseIsOpenedReadOnly()
     RawDatabase db(fixture.databasePath());
     QCOMPARE(db.scalar("SELECT count(*) FROM migration_ledger WHERE identifier LIKE 'v6%'").toInt(), 0); // not run
     QCOMPARE(db.scalar("SELECT count(*) FROM clipboard_items").toInt(), 1);
+}
+
+void TestClipboardStore::logOfAnotherHistoryIsSetAside_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<bool>("setAside");
+    // The history's own log, left by a Brisklet that was killed: its rows come back.
+    QTest::newRow("its own log") << "own" << QStringList{"logged", "kept"} << false;
+    // Left beside it by a partial restore or a copy of the folder: it would replace every
+    // row of the history with the other one's.
+    QTest::newRow("another history's log") << "other" << QStringList{"kept"} << true;
+    // SQLite itself passes over a log without a log's header.
+    QTest::newRow("a log of no history") << "garbage" << QStringList{"kept"} << false;
+}
+
+void TestClipboardStore::logOfAnotherHistoryIsSetAside()
+{
+    QFETCH(QString, log);
+    QFETCH(QStringList, items);
+    QFETCH(bool, setAside);
+    StoreFixture history;
+    history.open(fixedClock).insertItem(textItem("kept", "kept", 10)).value();
+    history.close();
+    QByteArray logBytes;
+    if (log == "own") {
+        // What a killed Brisklet leaves: the file as last checkpointed, and its log.
+        StoreFixture running;
+        QVERIFY(QFile::remove(running.databasePath()) || !QFile::exists(running.databasePath()));
+        QVERIFY(QFile::copy(history.databasePath(), running.databasePath()));
+        running.open(fixedClock).insertItem(textItem("logged", "logged", 20)).value();
+        QFile wal(running.databasePath() + "-wal");
+        QVERIFY(wal.open(QIODevice::ReadOnly));
+        logBytes = wal.readAll();
+    } else if (log == "other") {
+        StoreFixture other;
+        other.open(fixedClock).insertItem(textItem("theirs", "theirs", 30)).value();
+        QFile wal(other.databasePath() + "-wal");
+        QVERIFY(wal.open(QIODevice::ReadOnly));
+        logBytes = wal.readAll();
+    } else {
+        logBytes = QByteArray(4096, 'g');
+    }
+    QVERIFY(!logBytes.isEmpty());
+    history.writeFile("brisklet.sqlite-wal", logBytes);
+
+    auto &store = history.open(fixedClock);
+    QCOMPARE(ids(store.recentItems(100).value()), items);
+    if (!setAside) {
+        QCOMPARE(store.setAsideLog(), QString());
+        return;
+    }
+    QVERIFY(!store.setAsideLog().isEmpty());
+    QCOMPARE(QFileInfo(store.setAsideLog()).path(), history.directory());
+    QFile aside(store.setAsideLog());
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), logBytes);
 }
 
 void TestClipboardStore::existingFilesAreTightenedToOwnerOnly()

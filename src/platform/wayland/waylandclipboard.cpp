@@ -547,6 +547,7 @@ private:
             return; // no formats: not content
         const std::uint64_t selectionCount = m_selectionCount;
         m_deadline = Clock::now() + totalTimeout;
+        m_readDeadline = m_deadline;
         if (m_finishing)
             m_deadline = std::min(m_deadline, Clock::time_point(Clock::duration(m_owner.m_finishBy.load())));
         m_tooLarge = false;
@@ -699,9 +700,13 @@ private:
     // format was not (completely) read.
     bool receiveInto(wl_proxy *offer, const QByteArray &format, std::uint64_t selectionCount, const Sink &sink)
     {
+        // Only our end waits for nothing: the application writes to a blocking pipe, as
+        // it would to any file, and a writer that does not retry a short write would
+        // hand over the first 64 KiB as if they were all.
         int fds[2];
-        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        if (::pipe2(fds, O_CLOEXEC) != 0)
             return false;
+        ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
         receive(offer, format.constData(), fds[1]);
         ::close(fds[1]);
         wl_display_flush(m_display);
@@ -712,6 +717,11 @@ private:
             const ssize_t n = ::read(fd, m_buffer.data(), size_t(m_buffer.size()));
             if (n > 0) {
                 received += n;
+                // At a quit, the read goes on while its parts keep coming.
+                if (m_finishing)
+                    m_deadline =
+                        std::min({std::max(m_deadline, Clock::now() + quitPartGrace),
+                                  Clock::time_point(Clock::duration(m_owner.m_finishLimit.load())), m_readDeadline});
                 if (received > limit()) {
                     m_tooLarge = true;
                     qCWarning(lcWayland).nospace().noquote()
@@ -766,6 +776,7 @@ private:
     std::uint64_t m_selectionCount = 0;
     std::deque<Clock::time_point> m_recentChanges; // other applications' selections of the last second
     Clock::time_point m_deadline;
+    Clock::time_point m_readDeadline; // the read's own, whatever a quit allows
     bool m_tooLarge = false;
     QByteArray m_buffer;
 
@@ -812,11 +823,13 @@ WaylandClipboard::~WaylandClipboard()
     }
 }
 
-void WaylandClipboard::finish(std::chrono::milliseconds budget)
+void WaylandClipboard::finish(std::chrono::milliseconds budget, std::chrono::milliseconds limit)
 {
     if (!m_started || !m_thread.joinable())
         return;
-    m_finishBy = (std::chrono::steady_clock::now() + budget).time_since_epoch().count();
+    const auto now = std::chrono::steady_clock::now();
+    m_finishLimit = (now + std::max(budget, limit)).time_since_epoch().count();
+    m_finishBy = (now + budget).time_since_epoch().count();
     const uint64_t one = 1;
     (void)!::write(m_wakeFd, &one, sizeof one);
     m_thread.join();

@@ -81,9 +81,10 @@ public:
     void keep(std::uint64_t serial, KeptContent content);
 
     // At a quit: the read under way and a change already announced may finish within
-    // `budget`, each complete snapshot delivered before this returns; then the
-    // clipboard's thread ends (nothing is read or served after).
-    void finish(std::chrono::milliseconds budget);
+    // `budget`, or within `limit` while its parts keep coming (quitPartGrace), each
+    // complete snapshot delivered before this returns; then the clipboard's thread ends
+    // (nothing is read or served after).
+    void finish(std::chrono::milliseconds budget, std::chrono::milliseconds limit);
 
 private:
     class Worker;
@@ -108,7 +109,8 @@ private:
     int m_wakeFd = -1; // stops the worker (or, with m_finishBy set, has it finish)
     // When a finishing worker must be done (steady clock ticks); 0 until finish().
     std::atomic<std::chrono::steady_clock::rep> m_finishBy{0};
-    int m_requestFd = -1; // tells the worker that m_requests holds more
+    std::atomic<std::chrono::steady_clock::rep> m_finishLimit{0}; // the latest a finishing read may end
+    int m_requestFd = -1;                                         // tells the worker that m_requests holds more
     std::mutex m_requestLock;
     std::deque<Request> m_requests;
     std::thread m_thread;

@@ -52,9 +52,9 @@ void WaylandPasteboard::keepAlive(qint64 changeCount, KeptContent content)
         m_clipboard->keep(m_snapshotSerial, std::move(content));
 }
 
-void WaylandPasteboard::finishReading(std::chrono::milliseconds budget)
+void WaylandPasteboard::finishReading(std::chrono::milliseconds budget, std::chrono::milliseconds limit)
 {
-    m_clipboard->finish(budget);
+    m_clipboard->finish(budget, limit);
     // What the clipboard delivered was posted to this thread, whose event loop has
     // ended: it is published now.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);

@@ -90,6 +90,7 @@ public:
                                [this](Clock::time_point deadline) { return waitForEvents(deadline); },
                                [this] { return superseded(); },
                                [this] { return m_owner.contentLimit(); },
+                               [this] { keepReadingAtTheQuit(); },
                            });
         m_server.emplace(m_x, m_window, m_clipboard);
         xcb_xfixes_select_selection_input(c, m_window, m_clipboard,
@@ -186,6 +187,7 @@ private:
             // finish in the time it gives.
             m_finishing = true;
             m_finishBy = Clock::time_point(Clock::duration(finishBy));
+            m_finishLimit = Clock::time_point(Clock::duration(m_owner.m_finishLimit.load()));
             return dispatchQueued();
         }
         if (fds[2].revents) {
@@ -419,6 +421,13 @@ private:
         }
     }
 
+    // A part arrived: at a quit, the read may go on while its parts keep coming.
+    void keepReadingAtTheQuit()
+    {
+        if (m_finishing)
+            m_finishBy = std::min(std::max(m_finishBy, Clock::now() + quitPartGrace), m_finishLimit);
+    }
+
     // A newer owner arrived, or the application is stopping: drop the current read.
     bool superseded() const { return m_pendingOwner.has_value() || m_stopping || timeIsUp(); }
     // The quit's time for reading has run out.
@@ -437,6 +446,7 @@ private:
     bool m_stopping = false;
     bool m_finishing = false; // a quit: reads finish by m_finishBy, none starts after
     Clock::time_point m_finishBy{};
+    Clock::time_point m_finishLimit{};
     std::optional<OwnerChange> m_pendingOwner;
     std::deque<Clock::time_point> m_recentChanges; // owner changes of the last second
     std::size_t m_changeCount = 0;
@@ -481,11 +491,13 @@ SelectionReader::~SelectionReader()
     }
 }
 
-void SelectionReader::finish(std::chrono::milliseconds budget)
+void SelectionReader::finish(std::chrono::milliseconds budget, std::chrono::milliseconds limit)
 {
     if (!m_started || !m_thread.joinable())
         return;
-    m_finishBy = (Clock::now() + budget).time_since_epoch().count();
+    const auto now = Clock::now();
+    m_finishLimit = (now + std::max(budget, limit)).time_since_epoch().count();
+    m_finishBy = (now + budget).time_since_epoch().count();
     const uint64_t one = 1;
     (void)!::write(m_wakeFd, &one, sizeof one);
     m_thread.join();

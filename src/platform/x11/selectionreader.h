@@ -80,10 +80,10 @@ public:
     void keep(std::uint64_t serial, KeptContent content);
 
     // Stops the reader, letting a read under way (and a change already announced)
-    // finish within `budget`: each snapshot completed by then is delivered before this
-    // returns. A transfer still running at the end of `budget` is dropped. Blocks for
-    // `budget` at most, but for an image being decoded when it ends.
-    void finish(std::chrono::milliseconds budget);
+    // finish within `budget`, or within `limit` while its parts keep coming
+    // (quitPartGrace): each snapshot completed by then is delivered before this returns.
+    // A transfer still running at the end is dropped. Blocks for `limit` at most.
+    void finish(std::chrono::milliseconds budget, std::chrono::milliseconds limit);
 
 private:
     class Worker;
@@ -93,6 +93,7 @@ private:
     std::atomic<qint64> m_contentLimit{0};
     // When a finishing reader must be done (steady clock ticks); 0 until finish().
     std::atomic<std::chrono::steady_clock::rep> m_finishBy{0};
+    std::atomic<std::chrono::steady_clock::rep> m_finishLimit{0}; // the latest m_finishBy may become
     mutable std::mutex m_concealingLock;
     QStringList m_concealingPrograms; // lower-cased
     bool m_started = false;

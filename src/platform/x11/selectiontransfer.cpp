@@ -175,6 +175,8 @@ bool SelectionTransfer::readIncrementally(xcb_atom_t target, const Sink &sink)
         if (!withinLimit(received, target))
             return false;
         sink.append(part);
+        if (m_host.progressed)
+            m_host.progressed();
     }
 }
 

@@ -35,6 +35,8 @@ public:
         std::function<bool()> superseded;
         // The user's size limit in bytes; 0 for none.
         std::function<qint64()> contentLimit;
+        // A part of an incremental transfer arrived.
+        std::function<void()> progressed;
     };
 
     SelectionTransfer(XcbConnection &x, xcb_window_t window, xcb_atom_t selection, Host host);

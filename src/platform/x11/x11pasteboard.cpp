@@ -55,9 +55,9 @@ void X11Pasteboard::keepAlive(qint64 changeCount, KeptContent content)
         m_reader->keep(m_snapshotSerial, std::move(content));
 }
 
-void X11Pasteboard::finishReading(std::chrono::milliseconds budget)
+void X11Pasteboard::finishReading(std::chrono::milliseconds budget, std::chrono::milliseconds limit)
 {
-    m_reader->finish(budget);
+    m_reader->finish(budget, limit);
     // What the reader delivered was posted to this thread, whose event loop has ended:
     // it is published now.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);

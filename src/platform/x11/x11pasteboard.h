@@ -40,7 +40,7 @@ public:
     void keepAlive(qint64 changeCount, KeptContent content) override;
 
     void copyToPrimarySelection() override;
-    void finishReading(std::chrono::milliseconds budget) override;
+    void finishReading(std::chrono::milliseconds budget, std::chrono::milliseconds limit) override;
 
     qint64 clear() override;
     qint64 writeString(const QString &text) override;
