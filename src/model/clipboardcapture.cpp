@@ -133,6 +133,7 @@ bool ClipboardCapture::keepForTheNextStart(const ClipboardItem &item)
     const bool plainText = item.fileURLs.isEmpty() && !item.imagePath && !item.textPath && item.textContent;
     if (!plainText)
         return false;
+    m_store.truncateLog(); // the room the failed write took
     Waiting waiting;
     waiting.content = std::make_shared<CopiedContent>();
     waiting.content->item = item;
@@ -207,7 +208,9 @@ void ClipboardCapture::captureNow()
     if (snapshot->content && m_quitDeadline) {
         // Arrived during the quit: there is no time to prepare it, and it waits for the
         // next start as it came.
-        Waiting waiting{.content = std::move(snapshot->content), .changeCount = m_changeCount};
+        Waiting waiting;
+        waiting.content = std::move(snapshot->content);
+        waiting.changeCount = m_changeCount;
         writePending(waiting);
         return;
     }

@@ -5,6 +5,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -100,8 +101,16 @@ QString writePendingCapture(const QString &historyDirectory, const CopiedContent
         out << quint8(Kind::text);
         writeRaw(out, text.constData(), text.size() * qint64(sizeof(QChar)));
     }
-    if (out.status() != QDataStream::Ok || !file.commit()) {
+    // Every byte on disk, or no record: a full disk can take a record's bytes and still
+    // let it be renamed into place, empty.
+    const qint64 written = file.pos();
+    if (out.status() != QDataStream::Ok || !file.flush() || file.error() != QFileDevice::NoError || !file.commit()) {
         *error = file.errorString();
+        return {};
+    }
+    if (QFileInfo(path).size() != written) {
+        QFile::remove(path);
+        *error = QStringLiteral("the record could not be written whole");
         return {};
     }
     return path;

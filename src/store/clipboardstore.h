@@ -65,6 +65,9 @@ public:
     bool isReadOnly() const { return !m_newerSchema.isEmpty(); }
     // The unknown migrations, for telling the user why.
     const QStringList &newerMigrations() const { return m_newerSchema; }
+    // Copies the write-ahead log into the file and cuts it to nothing (a failed write
+    // on a full disk leaves the log as long as it grew).
+    void truncateLog();
     // Where a write-ahead log that did not belong to this history was moved at the open
     // (the history was opened without it); empty when there was none.
     const QString &setAsideLog() const { return m_setAsideLog; }
@@ -190,8 +193,6 @@ private:
     Result<void> removeAssetFiles(const ClipboardItem &item);
     Result<QSet<QString>> referencedPaths(const char *sql);
     Result<void> clearRows(bool keepingPinned);
-    // Copies the write-ahead log into the file and cuts it to nothing.
-    void truncateLog();
     // Hides a row and forgets its content and files, as a clear does.
     Result<void> forgetRow(const ClipboardItem &item);
     Result<qint64> count(const char *sql, std::optional<qint64> cutoff = {});

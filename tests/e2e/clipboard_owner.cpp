@@ -19,6 +19,8 @@
 //   clipboard_owner jpeg FILE     offers FILE's bytes as image/jpeg, sent whole at once
 //   clipboard_owner many-formats N TEXT   offers TEXT, its TARGETS listing N more atom ids
 //                                 after UTF8_STRING, none of which the server knows
+//   clipboard_owner integer-text N   offers UTF8_STRING, and answers it with N 32-bit
+//                                 INTEGERs
 // Prints "owning" once it owns the clipboard, then runs until killed; the serving modes
 // also print "served <target>" or "refused <target>" for every request they answer.
 #include <QClipboard>
@@ -47,7 +49,7 @@ xcb_atom_t intern(xcb_connection_t *c, const char *name)
 }
 
 // An owner written on bare XCB, so that it can answer late or refuse.
-enum class Serving { slowHint, refusedHint, secret, clearsOnInput, jpeg, manyFormats };
+enum class Serving { slowHint, refusedHint, secret, clearsOnInput, jpeg, manyFormats, integerText };
 
 // `text` is the text offered, or for jpeg the picture's bytes; `extraFormats` unknown
 // atom ids follow the formats of manyFormats.
@@ -123,12 +125,17 @@ int serve(const QByteArray &text, Serving mode, uint32_t extraFormats = 0)
             } else if (request->target == targets) {
                 const xcb_atom_t offered[] = {targets, utf8, hint};
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32,
-                                    mode == Serving::clearsOnInput ? 2 : 3, offered);
+                                    mode == Serving::clearsOnInput || mode == Serving::integerText ? 2 : 3, offered);
                 name = "TARGETS";
             } else if (request->target == jpeg && mode == Serving::jpeg) {
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, jpeg, 8,
                                     uint32_t(text.size()), text.constData());
                 name = "image/jpeg";
+            } else if (request->target == utf8 && mode == Serving::integerText) {
+                const std::vector<uint32_t> numbers(extraFormats, 0x7fff7fff);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_INTEGER, 32,
+                                    uint32_t(numbers.size()), numbers.data());
+                name = "UTF8_STRING";
             } else if (request->target == utf8 && mode != Serving::jpeg) {
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, utf8, 8,
                                     uint32_t(text.size()), text.constData());
@@ -265,6 +272,8 @@ int main(int argc, char **argv)
             return 1;
         return serve(file.readAll(), Serving::jpeg);
     }
+    if (argc >= 3 && qstrcmp(argv[1], "integer-text") == 0)
+        return serve({}, Serving::integerText, uint32_t(QByteArray(argv[2]).toUInt()));
     if (argc >= 4 && qstrcmp(argv[1], "many-formats") == 0)
         return serve(argv[3], Serving::manyFormats, uint32_t(QByteArray(argv[2]).toUInt()));
     if (argc >= 3 && qstrcmp(argv[1], "slow-hint") == 0)

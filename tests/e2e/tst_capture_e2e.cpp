@@ -56,6 +56,7 @@ private slots:
     void secretLeavesNoTrace();
     void silentOwnerDoesNotStallTheEventLoop();
     void millionFormatsDoNotBlindCapture();
+    void numbersOfferedAsTextAreNoText();
     void quickCopiesKeepTheOneThatStays();
     void clipboardStormIsNotRecorded();
     void fifoNamedLikeAnImageDoesNotStopCapture();
@@ -563,6 +564,29 @@ void TestCaptureEndToEnd::millionFormatsDoNotBlindCapture()
     QVERIFY(captures() > before);
     copy("UTF8_STRING", "the copy after a million formats");
     QVERIFY(stored("the copy after a million formats"));
+    owner.kill();
+}
+
+void TestCaptureEndToEnd::numbersOfferedAsTextAreNoText()
+{
+    // UTF8_STRING answered with 32-bit INTEGERs: decoded as text, it became thousands of
+    // replacement characters in the history.
+    QProcess &owner = m_session->start(CLIPBOARD_OWNER_BINARY, {"integer-text", "4096"});
+    QByteArray said;
+    connect(&owner, &QProcess::readyReadStandardOutput, this, [&] { said += owner.readAllStandardOutput(); });
+    QVERIFY(QTest::qWaitFor([&] { return said.contains("served UTF8_STRING"); }, 10000));
+    copy("UTF8_STRING", "the copy after the numbers");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return rows("SELECT count(*) FROM clipboard_items WHERE text_content = 'the copy after the numbers'")[0][0]
+                       .toInt() == 1;
+        },
+        10000));
+    QCOMPARE(
+        rows("SELECT count(*) FROM clipboard_items WHERE instr(text_content, ?) > 0", {QString(QChar(0xfffd))})[0][0]
+            .toInt(),
+        0);
+    owner.disconnect(this);
     owner.kill();
 }
 

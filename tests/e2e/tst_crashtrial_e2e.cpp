@@ -268,16 +268,22 @@ void TestCrashTrial::imageReadBeforeSigtermIsKept()
 void TestCrashTrial::textStillArrivingAtSigterm_data()
 {
     QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("parts");
     QTest::addColumn<bool>("stored");
     // Its parts keep coming, a few hundred milliseconds' worth: the quit waits for them.
-    QTest::newRow("arrives in time") << "incr" << true;
+    QTest::newRow("arrives in time") << "incr" << 8 << true;
+    // Its parts keep coming past the quit's half second for reading (a large picture
+    // does): the read goes on while they come, and the copy is kept, at once or at the
+    // next start.
+    QTest::newRow("arrives past the half second") << "incr" << 20 << true;
     // Its owner stops sending: the quit does not wait on it, and no part of it is kept.
-    QTest::newRow("owner stops sending") << "incr-stall" << false;
+    QTest::newRow("owner stops sending") << "incr-stall" << 8 << false;
 }
 
 void TestCrashTrial::textStillArrivingAtSigterm()
 {
     QFETCH(QString, mode);
+    QFETCH(int, parts);
     QFETCH(bool, stored);
     m_session = std::make_unique<XSession>();
     QVERIFY(m_session->isValid());
@@ -288,7 +294,6 @@ void TestCrashTrial::textStillArrivingAtSigterm()
     m_env.insert("ASAN_OPTIONS", "detect_leaks=0");
     startCapture();
 
-    constexpr int parts = 8;
     QProcess &owner = m_session->start(CLIPBOARD_OWNER_BINARY, {mode, QString::number(parts)});
     QByteArray ownerOutput;
     // The transfer has begun: the owner announced the parts and sends them one by one.
@@ -306,16 +311,37 @@ void TestCrashTrial::textStillArrivingAtSigterm()
     QCOMPARE(m_capture->exitCode(), 0);
     qInfo("exited %lld ms after SIGTERM", static_cast<long long>(quitting.elapsed()));
     m_output += m_capture->readAllStandardOutput();
-    QCOMPARE(m_output.contains("captured text"), stored);
+    const bool storedAtOnce = m_output.contains("captured text");
+    qInfo("%s", storedAtOnce ? "stored before the exit" : "not stored before the exit");
+    // What the quit wrote down is stored by the next start, its owner gone by then.
+    owner.kill();
+    owner.waitForFinished();
+    if (stored && !storedAtOnce) {
+        m_capture = nullptr;
+        startCapture();
+        QVERIFY(QTest::qWaitFor([this] { return m_output.contains("captured text"); }, 60000));
+        m_capture->kill();
+    }
+    if (!stored)
+        QVERIFY(!storedAtOnce);
 
     QByteArray expected;
     for (int i = 0; i < parts; ++i)
         expected += QByteArray(4096, char('a' + i));
     RawDatabase db(data.filePath("brisklet.sqlite"));
-    const QVariantList texts = db.column("SELECT text_content FROM clipboard_items WHERE type = 'text'");
+    const QList<QVariantList> texts =
+        db.rows("SELECT text_content, text_path FROM clipboard_items WHERE type = 'text'");
     QCOMPARE(texts.size(), stored ? 1 : 0);
-    if (stored)
-        QCOMPARE(texts[0].toString(), QString::fromLatin1(expected));
+    if (stored) {
+        // A long text lives in its file, its row holding its start.
+        QString text = texts[0][0].toString();
+        if (!texts[0][1].isNull()) {
+            QFile file(data.filePath(texts[0][1].toString()));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            text = QString::fromUtf8(file.readAll());
+        }
+        QCOMPARE(text, QString::fromLatin1(expected));
+    }
     QCOMPARE(QDir(data.filePath("Pending")).entryList(QDir::Files), QStringList());
 }
 

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace brisklet;
@@ -63,6 +64,7 @@ private slots:
     void emptyImageFailsToEncode();
     void failedThumbnailWriteRemovesTheImage();
     void fullDiskIsNamedAsTheReason();
+    void textTheDiskHasNoRoomForWaitsForTheNextStart();
 };
 
 void TestCapture::textKinds_data()
@@ -837,6 +839,44 @@ void TestCapture::fullDiskIsNamedAsTheReason()
     QVERIFY(!stored.ok());
     QCOMPARE(stored.error().description(), "the disk is full");
     QCOMPARE(QDir(QString::fromLocal8Bit(images)).entryList(QDir::Files), QStringList());
+}
+
+void TestCapture::textTheDiskHasNoRoomForWaitsForTheNextStart()
+{
+    if (::getuid() != 0)
+        QSKIP("a full disk is made by mounting a tiny file system, which takes root");
+    Harness h;
+    h.fixture.close();
+    // The history on a file system of 1 MiB, filled but for two blocks: no room for a
+    // row and its log, room for a record of the text.
+    const QByteArray directory = QFile::encodeName(h.fixture.directory());
+    if (::mount("tmpfs", directory.constData(), "tmpfs", 0, "size=1m") != 0)
+        QSKIP("no tmpfs can be mounted here");
+    const auto unmount = qScopeGuard([&] { ::umount2(directory.constData(), MNT_DETACH); });
+    h.fixture.open();
+    auto &model = h.start();
+    QSignalSpy failures(&model, &ClipboardPanelModel::captureFailed);
+    struct statvfs space = {};
+    QVERIFY(::statvfs(directory.constData(), &space) == 0);
+    const qint64 free = qint64(space.f_bavail) * qint64(space.f_bsize);
+    QFile filler(h.fixture.directory() + "/filler");
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    QCOMPARE(filler.write(QByteArray(free - 2 * 4096, 'f')), free - 2 * 4096);
+    filler.close();
+
+    h.copy({.text = QStringLiteral("written while the disk was full")});
+    QVERIFY(h.items().isEmpty());
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures[0][0].toString().contains("disk is full"), qPrintable(failures[0][0].toString()));
+    QCOMPARE(QDir(h.fixture.directory() + "/Pending").entryList(QDir::Files).size(), 1);
+
+    // Room again, and the next start stores it, its application gone meanwhile.
+    QVERIFY(filler.remove());
+    h.pasteboard.clear();
+    h.start();
+    QCOMPARE(h.items().size(), 1);
+    QCOMPARE(h.items()[0].textContent, QStringLiteral("written while the disk was full"));
+    QCOMPARE(QDir(h.fixture.directory() + "/Pending").entryList(QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCapture)

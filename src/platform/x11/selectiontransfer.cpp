@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -62,8 +63,15 @@ std::optional<QString> SelectionTransfer::convertText(xcb_atom_t target, bool la
 {
     QString text;
     QStringDecoder decoder(latin1 ? QStringDecoder::Latin1 : QStringDecoder::Utf8);
+    // Text comes as bytes, typed as a string or as the format asked for: a number or a
+    // list of atoms in its place is no text (decoded, it would be replacement characters).
+    const std::array textTypes{m_x.atom("UTF8_STRING"), m_x.atom("STRING"), m_x.atom("TEXT"), m_x.atom("C_STRING"),
+                               target};
     const Sink sink{[&](qint64 size) { text.reserve(qsizetype(size)); },
-                    [&](QByteArrayView part) { text += decoder(part); }};
+                    [&](QByteArrayView part) { text += decoder(part); },
+                    [&](xcb_atom_t type, std::uint8_t format) {
+                        return format == 8 && std::find(textTypes.begin(), textTypes.end(), type) != textTypes.end();
+                    }};
     if (!convertInto(target, sink))
         return std::nullopt;
     return text;
@@ -96,8 +104,11 @@ bool SelectionTransfer::convertInto(xcb_atom_t target, const Sink &sink)
         return false; // refused
     m_propertyArrived = false;
     xcb_atom_t type = XCB_NONE;
-    const QByteArray data = takeProperty(&type);
+    std::uint8_t format = 0;
+    const QByteArray data = takeProperty(&type, &format);
     if (type != m_x.atom("INCR")) {
+        if (sink.accepts && !sink.accepts(type, format))
+            return false;
         if (!withinLimit(data.size(), target))
             return false;
         sink.append(data);
@@ -140,7 +151,7 @@ bool SelectionTransfer::withinLimit(qint64 size, xcb_atom_t target)
     return false;
 }
 
-QByteArray SelectionTransfer::takeProperty(xcb_atom_t *type)
+QByteArray SelectionTransfer::takeProperty(xcb_atom_t *type, std::uint8_t *format)
 {
     xcb_connection_t *c = m_x.get();
     XcbPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
@@ -148,6 +159,8 @@ QByteArray SelectionTransfer::takeProperty(xcb_atom_t *type)
     if (!reply)
         return {};
     *type = reply->type;
+    if (format)
+        *format = reply->format;
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
                       xcb_get_property_value_length(reply.get()));
 }
@@ -167,10 +180,13 @@ bool SelectionTransfer::readIncrementally(xcb_atom_t target, const Sink &sink)
             return false;
         m_propertyArrived = false;
         xcb_atom_t type = XCB_NONE;
-        const QByteArray part = takeProperty(&type);
+        std::uint8_t format = 0;
+        const QByteArray part = takeProperty(&type, &format);
         xcb_flush(m_x.get());
         if (part.isEmpty())
             return true;
+        if (sink.accepts && !sink.accepts(type, format))
+            return false;
         received += part.size();
         if (!withinLimit(received, target))
             return false;

@@ -57,14 +57,17 @@ public:
     bool takePropertyNotify(const xcb_property_notify_event_t &notify);
 
 private:
-    // Where the parts of a transfer go: `reserve` hears the announced size first.
+    // Where the parts of a transfer go: `reserve` hears the announced size first;
+    // `accepts`, when set, says whether data of a property type and format (8, 16 or 32
+    // bits) is what was asked for.
     struct Sink {
         std::function<void(qint64)> reserve;
         std::function<void(QByteArrayView)> append;
+        std::function<bool(xcb_atom_t type, std::uint8_t format)> accepts{};
     };
     bool convertInto(xcb_atom_t target, const Sink &sink);
     bool readIncrementally(xcb_atom_t target, const Sink &sink);
-    QByteArray takeProperty(xcb_atom_t *type);
+    QByteArray takeProperty(xcb_atom_t *type, std::uint8_t *format = nullptr);
     qint64 limit() const;
     bool withinLimit(qint64 size, xcb_atom_t target);
 
