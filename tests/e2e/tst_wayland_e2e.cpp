@@ -59,6 +59,7 @@ private slots:
     void clipboardStormIsNotRecorded();
     void writesReachOtherApplications_data();
     void writesReachOtherApplications();
+    void copyWrittenInOneWriteArrivesWhole();
     // Last: it ends brisklet-capture.
     void copyArrivingAtSigtermIsStored();
 
@@ -403,6 +404,37 @@ void TestWaylandEndToEnd::copyArrivingAtSigtermIsStored()
     QCOMPARE(captures(), before + 1);
     QCOMPARE(rows("SELECT text_content FROM clipboard_items WHERE text_content LIKE 'arriving%'"),
              (QList<QVariantList>{{QString::fromLatin1(text.trimmed())}})); // stored trimmed
+}
+
+void TestWaylandEndToEnd::copyWrittenInOneWriteArrivesWhole()
+{
+    // A program that writes its copy once and never looks at how much the write took:
+    // on a pipe it cannot fill at once, the write waits, and all of it arrives (a pipe
+    // that did not wait took 64 KiB, which were stored as if they were all).
+    QByteArray text;
+    for (int line = 0; text.size() < 300 * 1024; ++line)
+        text += "line " + QByteArray::number(line) + " of a copy written in one go\n";
+    QProcess &owner = m_session->start(WAYLAND_CLIPBOARD_OWNER, {"offer", "text/plain;charset=utf-8", "once"});
+    owner.write(text);
+    owner.closeWriteChannel();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return rows("SELECT count(*) FROM clipboard_items WHERE text_content LIKE "
+                        "'line 0 of a copy written in one go%'")[0][0]
+                       .toInt() == 1;
+        },
+        20000));
+    const QList<QVariantList> found =
+        rows("SELECT text_content, text_path FROM clipboard_items WHERE text_content LIKE 'line 0 of%'");
+    QString stored = found[0][0].toString();
+    if (!found[0][1].isNull()) { // a long text lives in its file
+        QFile file(m_data + "/" + found[0][1].toString());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        stored = QString::fromUtf8(file.readAll());
+    }
+    QCOMPARE(stored.size(), QString::fromLatin1(text.trimmed()).size());
+    QCOMPARE(stored, QString::fromLatin1(text.trimmed()));
+    owner.kill();
 }
 
 #include "tst_wayland_e2e.moc"

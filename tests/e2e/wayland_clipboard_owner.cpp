@@ -12,7 +12,9 @@
 //                                       to the end) as TYPE alone, and prints "offered <ms>"
 //                                       with the monotonic clock's time the selection was
 //                                       set at; slowly: sends them in 5 parts 60 ms apart,
-//                                       printing "sending" before the first
+//                                       printing "sending" before the first; once: in one
+//                                       write to the pipe as it was handed over, however
+//                                       much of it that takes
 // Prints "owning" once the clipboard is its own and "served <type>" for every request it
 // answers; runs until its standard input closes (offer: until it is killed).
 #include "platform/wayland/datacontrol.h"
@@ -42,13 +44,18 @@ struct Owner final : SourceEvents {
     std::string hint;
     std::string offeredType;                             // offer mode: the one type offered
     bool slowly = false;                                 // offer mode: in parts, a while apart
+    bool once = false;                                   // offer mode: one write, not retried
     std::map<wl_proxy *, std::string> texts;             // of each source still on offer
     std::vector<std::pair<int, Clock::time_point>> late; // hint answers still due
 
     void send(wl_proxy *source, const char *mimeType, int fd) override
     {
         const std::string type = mimeType;
-        if (!offeredType.empty()) {
+        if (!offeredType.empty() && once) {
+            // As a program that writes once and never looks at what the write took.
+            const std::string &bytes = texts[source];
+            (void)!::write(fd, bytes.data(), bytes.size());
+        } else if (!offeredType.empty()) {
             // All of it, however the reader's end of the pipe was made.
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             const std::string &bytes = texts[source];
@@ -136,6 +143,7 @@ int main(int argc, char **argv)
     if (offerMode) {
         owner.offeredType = argv[2];
         owner.slowly = argc == 4 && std::string(argv[3]) == "slowly";
+        owner.once = argc == 4 && std::string(argv[3]) == "once";
         char buffer[65536];
         for (ssize_t n; (n = ::read(STDIN_FILENO, buffer, sizeof buffer)) > 0;)
             content.append(buffer, std::size_t(n));

@@ -65,6 +65,7 @@ private slots:
     void failedThumbnailWriteRemovesTheImage();
     void fullDiskIsNamedAsTheReason();
     void textTheDiskHasNoRoomForWaitsForTheNextStart();
+    void copiesQueuedAtAQuitWaitForTheNextStart();
 };
 
 void TestCapture::textKinds_data()
@@ -876,6 +877,34 @@ void TestCapture::textTheDiskHasNoRoomForWaitsForTheNextStart()
     h.start();
     QCOMPARE(h.items().size(), 1);
     QCOMPARE(h.items()[0].textContent, QStringLiteral("written while the disk was full"));
+    QCOMPARE(QDir(h.fixture.directory() + "/Pending").entryList(QDir::Files), QStringList());
+}
+
+void TestCapture::copiesQueuedAtAQuitWaitForTheNextStart()
+{
+    // A long text keeps the worker busy; a picture copied right after waits its turn
+    // when the quit comes. It is written down and stored by the next start.
+    Harness h;
+    h.start();
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    h.clock.current = h.clock.current.addSecs(1);
+    h.pasteboard.copy({.text = QString(16 * 1024 * 1024, QLatin1Char('l'))}, false);
+    h.scheduler.advance(ClipboardCapture::pollInterval);
+    h.clock.current = h.clock.current.addSecs(1);
+    h.pasteboard.copy({.imageBytes = foreignPNG(picture)}, false);
+    h.scheduler.advance(ClipboardCapture::pollInterval);
+    QCOMPARE(h.model->capturesQueued(), 1);
+    h.model.reset(); // the quit
+    QCOMPARE(QDir(h.fixture.directory() + "/Pending").entryList(QDir::Files).size(), 1);
+
+    h.pasteboard.clear(); // its application went with the session
+    h.start();
+    const auto items = h.items();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[0].type, ClipboardItemType::image);
+    QCOMPARE(items[0].width, 120);
+    QCOMPARE(items[1].type, ClipboardItemType::text);
     QCOMPARE(QDir(h.fixture.directory() + "/Pending").entryList(QDir::Files), QStringList());
 }
 

@@ -11,9 +11,31 @@ class TestClipboardFormats : public QObject {
     Q_OBJECT
 
 private slots:
+    void hintMeansSecretUnlessItSaysOtherwise_data();
+    void hintMeansSecretUnlessItSaysOtherwise();
     void uriListKeepsTheGoodEntriesAroundABadOne_data();
     void uriListKeepsTheGoodEntriesAroundABadOne();
 };
+
+void TestClipboardFormats::hintMeansSecretUnlessItSaysOtherwise_data()
+{
+    // A password manager marks its copies: anything but a readable "not secret" answer
+    // keeps the copy out.
+    QTest::addColumn<std::optional<QByteArray>>("hint");
+    QTest::addColumn<bool>("secret");
+    QTest::newRow("secret") << std::optional<QByteArray>("secret") << true;
+    QTest::newRow("secret with a line end") << std::optional<QByteArray>("secret\n") << true;
+    QTest::newRow("unanswered, late or refused") << std::optional<QByteArray>() << true;
+    QTest::newRow("empty answer") << std::optional<QByteArray>("") << false;
+    QTest::newRow("public") << std::optional<QByteArray>("public") << false;
+}
+
+void TestClipboardFormats::hintMeansSecretUnlessItSaysOtherwise()
+{
+    QFETCH(std::optional<QByteArray>, hint);
+    QFETCH(bool, secret);
+    QCOMPARE(hintMeansSecret(hint), secret);
+}
 
 void TestClipboardFormats::uriListKeepsTheGoodEntriesAroundABadOne_data()
 {
