@@ -889,7 +889,7 @@ void TestCapture::copiesQueuedAtAQuitWaitForTheNextStart()
     QImage picture(120, 80, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     h.clock.current = h.clock.current.addSecs(1);
-    h.pasteboard.copy({.text = QString(16 * 1024 * 1024, QLatin1Char('l'))}, false);
+    h.pasteboard.copy({.text = QString(2 * 1024 * 1024, QLatin1Char('l'))}, false);
     h.scheduler.advance(ClipboardCapture::pollInterval);
     h.clock.current = h.clock.current.addSecs(1);
     h.pasteboard.copy({.imageBytes = foreignPNG(picture)}, false);
