@@ -33,8 +33,8 @@ void check(const QString &copied)
                              QByteArrayLiteral("::::::::::");
     fuzz::require(streamed == QString::fromLatin1(QCryptographicHash::hash(input, QCryptographicHash::Sha256).toHex()),
                   "the hash is the digest of type::normalised text::...");
-    item.textContent = normalised(copied);
-    fuzz::require(makeContentHash(item, QString()) == streamed, "a normalised text hashes as the text copied");
+    // The capture trims the text before it hashes it, the hash trims it again.
+    fuzz::require(makeContentHash(item, QString(), text) == streamed, "a text hashes as its trimmed self");
 }
 
 } // namespace
