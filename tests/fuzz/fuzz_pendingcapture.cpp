@@ -20,7 +20,7 @@ QString recordPath;
 extern "C" int LLVMFuzzerInitialize(int *, char ***argv)
 {
     fuzz::startApplication((*argv)[0]);
-    // Removed when the process exits normally; a crash leaves it for the report.
+    // Removed when the process exits; a crash leaves it behind, the record that crashed in it.
     static QTemporaryDir directory;
     fuzz::require(directory.isValid(), "a temporary folder for the record");
     recordPath = directory.filePath(QStringLiteral("000000000001-record.capture"));
