@@ -35,7 +35,8 @@ function(brisklet_use_precompiled_headers)
   # (CCACHE_PCH_EXTSUM, scripts/lib/configure.sh) it hashes this checksum beside it
   # instead, which every target waits for. A cold cache costs a build about 7% more
   # with it, 30% without.
-  set(gch "${CMAKE_BINARY_DIR}/CMakeFiles/brisklet_precompiled.dir/cmake_pch.hxx.gch")
+  # GCC's header ends in .gch, clang's (the fuzz build) in .pch.
+  set(gch "${CMAKE_BINARY_DIR}/CMakeFiles/brisklet_precompiled.dir/cmake_pch.hxx${CMAKE_PCH_EXTENSION}")
   add_custom_command(OUTPUT "${gch}.sum"
     COMMAND ${CMAKE_COMMAND} "-DHEADER=${gch}" -P "${PROJECT_SOURCE_DIR}/cmake/PrecompiledHeaderSum.cmake"
     DEPENDS brisklet_precompiled "${gch}"

@@ -4,7 +4,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QStringEncoder>
 #include <QUrl>
 
 #include <algorithm>
@@ -87,24 +86,30 @@ QString makeContentHash(const ClipboardItem &item, const QString &lastComponent,
 
     // The components joined by "::" and encoded as UTF-8, fed to the digest a piece at
     // a time. The text is normalised on the way: trimmed (white space and line breaks at
-    // either end), each CR LF read as LF.
+    // either end), each CR LF read as LF. Each piece is encoded alone, as toUtf8() of the
+    // whole input encodes it: a surrogate without its other half becomes '?' (an encoder
+    // carried from piece to piece writes U+FFFD, and so another digest).
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    const auto add = [&](QStringView piece) { hash.addData(QByteArray(encoder(piece))); };
+    const auto add = [&](QStringView piece) { hash.addData(piece.toUtf8()); };
     add(rawValue(item.type));
     add(u"::");
     while (!text.isEmpty() && isTrimmedAtTheEnds(text.front()))
         text = text.sliced(1);
     while (!text.isEmpty() && isTrimmedAtTheEnds(text.back()))
         text.chop(1);
-    // Pieces end before each CR of a CR LF, and are at most a quarter megabyte (the
-    // encoder carries a surrogate pair split between two pieces).
+    // Pieces end before each CR of a CR LF, and are at most a quarter megabyte, never
+    // ending between the halves of a surrogate pair.
     constexpr qsizetype chunk = 256 * 1024;
     for (qsizetype start = 0; start < text.size();) {
         const qsizetype crlf = text.indexOf(u"\r\n", start);
         const qsizetype end = crlf < 0 ? text.size() : crlf;
-        for (qsizetype at = start; at < end; at += chunk)
-            add(text.sliced(at, std::min(chunk, end - at)));
+        for (qsizetype at = start; at < end;) {
+            qsizetype length = std::min(chunk, end - at);
+            if (at + length < end && text[at + length - 1].isHighSurrogate())
+                --length; // the next piece starts with it, and with its low half if it has one
+            add(text.sliced(at, length));
+            at += length;
+        }
         start = end + 1; // past the CR: the LF starts the next piece
     }
     for (const QString &component : {decimalOrEmpty(item.width), decimalOrEmpty(item.height),

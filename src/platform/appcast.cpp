@@ -171,6 +171,9 @@ ParseResult parse(const QByteArray &document)
             }
             if (reader.hasError())
                 break;
+            if (item.version.size() > maximumVersionLength || item.displayVersion.size() > maximumVersionLength)
+                return {std::nullopt,
+                        QStringLiteral("the feed gives a version longer than %1 characters").arg(maximumVersionLength)};
             if (item.version.isEmpty())
                 break; // a release without a version cannot be compared: not an update
             if (item.displayVersion.isEmpty())

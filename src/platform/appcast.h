@@ -32,6 +32,9 @@ inline constexpr const char *namespaceUri = "http://www.andymatuschak.org/xml-na
 inline constexpr qint64 maximumFeedBytes = 1024 * 1024;
 inline constexpr int maximumDepth = 32;
 inline constexpr int maximumItems = 500;
+// Release numbers are a few characters; a longer version or display version is no
+// release number, and would be shown and logged whole.
+inline constexpr int maximumVersionLength = 64;
 
 struct ParseResult {
     std::optional<Appcast> feed;
@@ -40,7 +43,8 @@ struct ParseResult {
 
 // Reads a feed. Items without a version are skipped. A document type declaration
 // (and so any entity of its own), nesting deeper than `maximumDepth`, more than
-// `maximumItems` items or a document over `maximumFeedBytes` make the feed unreadable.
+// `maximumItems` items, a version or display version longer than `maximumVersionLength`
+// or a document over `maximumFeedBytes` make the feed unreadable.
 ParseResult parse(const QByteArray &document);
 
 // Orders version strings the way release numbers are meant: runs of digits compare as

@@ -101,6 +101,12 @@ void TestAppcast::readsItemsInBothPlaces()
     QCOMPARE(items[2].displayVersion, "100"); // the version stands in for a missing display version
     QCOMPARE(items[2].fileUrl, QUrl());
 
+    const QByteArray longest(appcast::maximumVersionLength, '9');
+    const appcast::ParseResult atTheLimit =
+        appcast::parse(feedWith("<item><sparkle:version> " + longest + " </sparkle:version></item>"));
+    QVERIFY2(atTheLimit.feed, qPrintable(atTheLimit.error));
+    QCOMPARE(atTheLimit.feed->items.value(0).version, QString::fromLatin1(longest));
+
     const appcast::ParseResult empty = appcast::parse(feedWith(""));
     QVERIFY(empty.feed);
     QVERIFY(empty.feed->items.isEmpty());
@@ -149,6 +155,17 @@ void TestAppcast::unreadableFeeds_data()
     for (int i = 0; i <= appcast::maximumItems; ++i)
         many += "<item><sparkle:version>" + QByteArray::number(i) + "</sparkle:version></item>";
     QTest::newRow("too many items") << feedWith(many) << "more than";
+    const QByteArray longVersion(appcast::maximumVersionLength + 1, '9');
+    QTest::newRow("overlong version") << feedWith("<item><sparkle:version>" + longVersion + "</sparkle:version></item>")
+                                      << "longer than";
+    QTest::newRow("overlong version attribute")
+        << feedWith("<item><enclosure url=\"https://brisklet.example/b.deb\" sparkle:version=\"" + longVersion +
+                    "\"/></item>")
+        << "longer than";
+    QTest::newRow("overlong display version")
+        << feedWith("<item><sparkle:version>2</sparkle:version><sparkle:shortVersionString>" + longVersion +
+                    "</sparkle:shortVersionString></item>")
+        << "longer than";
 }
 
 void TestAppcast::unreadableFeeds()

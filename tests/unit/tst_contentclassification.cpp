@@ -75,10 +75,16 @@ void TestContentClassification::hashOfPlainTextIsTheDocumentedInput()
 
     // A long text is hashed in pieces; the digest is that of the whole input, also
     // where a CR LF or a surrogate pair meets the end of a piece (a quarter megabyte).
+    // A surrogate without its other half is encoded as the whole input's UTF-8 encodes
+    // it, wherever it falls.
     const qsizetype piece = 256 * 1024;
     const QString smiley = QString::fromUtf16(u"\U0001F600");
-    for (const QString &text : {QString(piece - 1, u'a') + "\r\nb", QString(piece - 1, u'a') + smiley + "\r\n",
-                                " \n" + QString(piece * 2 + 5, u'x') + "\r\n\r\n" + smiley + " \t"}) {
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    for (const QString &text :
+         {QString(piece - 1, u'a') + "\r\nb", QString(piece - 1, u'a') + smiley + "\r\n",
+          " \n" + QString(piece * 2 + 5, u'x') + "\r\n\r\n" + smiley + " \t", QString("a") + high + "b",
+          QString(low) + "b" + high, QString("a") + high + "\r\n" + low, QString(piece - 1, u'a') + high + "b"}) {
         ClipboardItem long_;
         long_.type = ClipboardItemType::code;
         const QByteArray longInput =
