@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "clipboardformats.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -62,8 +63,9 @@ QList<QUrl> parseUriList(const QByteArray &data)
         if (!isUsableFilePath(url))
             continue; // one bad entry is dropped; the rest of the list stands
         const QString path = url.toLocalFile();
+        // "//tmp" names /tmp, but as a URL's path it would be read as a host's.
         if (QFileInfo(path).isDir() && !path.endsWith(QLatin1Char('/')))
-            url = QUrl::fromLocalFile(path + QLatin1Char('/'));
+            url = QUrl::fromLocalFile(QDir::cleanPath(path) + QLatin1Char('/'));
         urls.append(url);
     }
     return urls;

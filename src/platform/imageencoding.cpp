@@ -172,11 +172,11 @@ qint64 pngPictureBytes(qint64 width, qint64 height, quint8 depth, quint8 colorTy
     return total;
 }
 
-// False when a PNG's picture data is too short to hold the picture its header claims,
-// whatever its checksums: decoding it would make a picture of pixels the copy never
-// sent, as large as the header says (a few hundred bytes can claim fifty million
-// pixels). Chunk lengths are taken as they stand; data without a PNG's signature and
-// header is left to its decoder.
+// False when a PNG claims more than it holds, whatever its checksums: a chunk longer
+// than the bytes left (the decoder allocates what a text chunk's length says before it
+// reads a byte of it: a few dozen bytes could take gigabytes), or picture data too
+// short for the picture its header claims (decoding it would make up as many pixels as
+// the header says). Data without a PNG's signature and header is left to its decoder.
 bool pngDataCanFillPicture(const QByteArray &data)
 {
     constexpr qsizetype signatureLength = 8;
@@ -191,11 +191,17 @@ bool pngDataCanFillPicture(const QByteArray &data)
     if (!isPNGPixelFormat(depth, colorType))
         return true; // its decoder refuses it before it allocates anything
     qint64 pictureData = 0;
-    for (qsizetype at = signatureLength; at + 12 <= data.size();) {
+    // A chunk's length and type are read (and acted on) before its body: a header alone
+    // at the end counts.
+    for (qsizetype at = signatureLength; at + 8 <= data.size();) {
         const qint64 length = bigEndian(data.constData() + at);
+        if (length > data.size() - at - 12)
+            return false;
         if (std::memcmp(data.constData() + at + 4, "IDAT", 4) == 0)
-            pictureData += std::min<qint64>(length, data.size() - at - 12);
-        at += 12 + qsizetype(std::min<qint64>(length, data.size()));
+            pictureData += length;
+        if (std::memcmp(data.constData() + at + 4, "IEND", 4) == 0)
+            break; // the decoder reads nothing after it
+        at += 12 + qsizetype(length);
     }
     return pngPictureBytes(width, height, depth, colorType, header[12] != 0) <= pictureData * deflateRatio + 1024;
 }

@@ -5,6 +5,7 @@
 // read back; what is read must be one whole copy or a reason there is none.
 #include "fuzzsupport.h"
 #include "model/pendingcapture.h"
+#include "store/clipboarditem.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,13 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                           file.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size),
                       "the record is written");
     }
+    // A copy may be 64 MB, as by default.
+    constexpr qint64 maximumBytes = 64 * 1024 * 1024;
     QString error;
-    const std::optional<CopiedContent> content = readPendingCapture(recordPath, &error);
+    const std::optional<CopiedContent> content = readPendingCapture(recordPath, maximumBytes, &error);
     if (!content) {
         fuzz::require(!error.isEmpty(), "a record not read has a reason");
         return 0;
     }
-    fuzz::require(!content->item.id.isEmpty(), "a copy read back has its id");
+    // Its id names the files it gets in the history's folders.
+    fuzz::require(isItemId(content->item.id), "a copy read back has an item id");
+    if (content->text)
+        fuzz::require(content->text->size() <= maximumBytes, "a text read back is no longer than a copy may be");
+    fuzz::require(content->fileURLs.size() <= 1000, "at most the references a list keeps");
     const bool files = !content->fileURLs.isEmpty();
     const bool image = !content->image.isNull();
     const bool text = content->text.has_value();

@@ -49,7 +49,7 @@ int main(int argc, char **argv)
     QTemporaryDir history;
     QList<std::pair<QString, CopiedContent>> seeds;
     const auto add = [&](const char *name, CopiedContent content) {
-        content.item.id = QStringLiteral("5F0C6B2E-6A55-4C1B-9E0B-%1").arg(seeds.size() + 1, 12, 10, QLatin1Char('0'));
+        content.item.id = QStringLiteral("5f0c6b2e-6a55-4c1b-9e0b-%1").arg(seeds.size() + 1, 12, 10, QLatin1Char('0'));
         content.item.createdAt = 1'700'000'000 + seeds.size();
         if (seeds.size() % 2 == 0)
             content.item.sourceApp = QStringLiteral("org.example.Editor");

@@ -125,6 +125,13 @@ void TestUntrustedImages::copiedImageIsKeptConvertedOrRefused_data()
                claimsMore, "tEXt", [](char *body, int) { body[0] = 'X'; }, false) +
                "tail"
         << "refused" << QSize();
+    // The decoder allocates what a text chunk's length says before reading it: 1.6 GB
+    // for these few bytes, whose side chunk's checksum is wrong.
+    QTest::newRow("text chunk claiming 1.6 GB") << withChunk(
+                                                       png, "tEXt", [](char *, int) {}, false)
+                                                           .left(png.indexOf("tEXt") - 4) +
+                                                       QByteArray::fromHex("636363637445587463636382")
+                                                << "refused" << QSize();
     QTest::newRow("not an image") << QByteArray("\x89PNG\r\n\x1a\nnothing more") << "refused" << QSize();
 }
 
