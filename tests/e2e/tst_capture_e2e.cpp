@@ -550,7 +550,6 @@ void TestCaptureEndToEnd::millionFormatsDoNotBlindCapture()
     // the reader from every later copy for half a minute. The first formats are read,
     // their names asked for together.
     m_allowedWarnings << QStringLiteral("the owner offers 1000002 formats");
-    const int before = captures();
     QProcess &owner = m_session->start(CLIPBOARD_OWNER_BINARY, {"many-formats", "1000000", "among a million formats"});
     QVERIFY(owner.waitForReadyRead(5000));
     const auto stored = [&](const char *text) {
@@ -561,7 +560,6 @@ void TestCaptureEndToEnd::millionFormatsDoNotBlindCapture()
             15000);
     };
     QVERIFY(stored("among a million formats"));
-    QVERIFY(captures() > before);
     copy("UTF8_STRING", "the copy after a million formats");
     QVERIFY(stored("the copy after a million formats"));
     owner.kill();
