@@ -46,8 +46,13 @@ bool isUsableFilePath(const QUrl &url)
 
 QList<QUrl> parseUriList(const QByteArray &data)
 {
+    // Some file managers (PCManFM) end the list with a NUL, as a C string: it ends the
+    // list, and is no part of its last name.
+    QByteArrayView list(data);
+    while (list.endsWith('\0'))
+        list.chop(1);
     QList<QUrl> urls;
-    for (QByteArray line : data.split('\n')) {
+    for (QByteArray line : list.toByteArray().split('\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;

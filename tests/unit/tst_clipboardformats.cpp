@@ -13,6 +13,7 @@ class TestClipboardFormats : public QObject {
 private slots:
     void hintMeansSecretUnlessItSaysOtherwise_data();
     void hintMeansSecretUnlessItSaysOtherwise();
+    void uriListEndingInANulKeepsItsLastEntry();
     void uriListKeepsTheGoodEntriesAroundABadOne_data();
     void uriListKeepsTheGoodEntriesAroundABadOne();
 };
@@ -35,6 +36,15 @@ void TestClipboardFormats::hintMeansSecretUnlessItSaysOtherwise()
     QFETCH(std::optional<QByteArray>, hint);
     QFETCH(bool, secret);
     QCOMPARE(hintMeansSecret(hint), secret);
+}
+
+void TestClipboardFormats::uriListEndingInANulKeepsItsLastEntry()
+{
+    // As PCManFM offers its lists: a single file was never kept, and of two the last
+    // was dropped.
+    QCOMPARE(parseUriList(QByteArray("file:///tmp/only.txt\0", 21)), QList<QUrl>{QUrl("file:///tmp/only.txt")});
+    QCOMPARE(parseUriList(QByteArray("file:///tmp/a.txt\r\nfile:///tmp/b.txt\0", 37)),
+             (QList<QUrl>{QUrl("file:///tmp/a.txt"), QUrl("file:///tmp/b.txt")}));
 }
 
 void TestClipboardFormats::uriListKeepsTheGoodEntriesAroundABadOne_data()
