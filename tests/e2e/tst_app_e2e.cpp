@@ -3,6 +3,7 @@
 // The real brisklet program on Xvfb with openbox and xcompmgr, driven like a person
 // would: the pointer, the keyboard, xclip, and a Qt text field to paste into.
 #include "integration/storetestsupport.h"
+#include "tiedprocess.h"
 #include "xsession.h"
 
 #include <QBuffer>
@@ -807,7 +808,7 @@ void TestAppEndToEnd::failuresAreShownAsDesktopNotifications()
 {
     // A private session bus with a notification server on it.
     QProcess bus;
-    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    startTied(bus, "dbus-daemon", {"--session", "--nofork", "--print-address=1"});
     QVERIFY(bus.waitForReadyRead(5000));
     const QString address = QString::fromUtf8(bus.readLine()).trimmed();
     QDBusConnection connection = QDBusConnection::connectToBus(address, "notification-server");
