@@ -20,34 +20,40 @@ SortKey sortKey(const ClipboardItem &item)
 }
 
 // The matching rows from a plain scan, put in list order here rather than by the
-// store's own ORDER BY, so that a wrong order in the store's SQL cannot pass.
-QList<ClipboardItem> referenceList(ClipboardStore &store, const QString &query)
+// store's own ORDER BY, so that a wrong order in the store's SQL cannot pass; and where
+// each row is in that order.
+struct Reference {
+    QList<ClipboardItem> items;
+    QHash<QString, qsizetype> indexOf;
+};
+
+Reference referenceList(ClipboardStore &store, const QString &query)
 {
-    QList<ClipboardItem> items = store.referenceSearchItems(query, -1).value();
-    std::stable_sort(items.begin(), items.end(),
+    Reference reference;
+    reference.items = store.referenceSearchItems(query, -1).value();
+    std::stable_sort(reference.items.begin(), reference.items.end(),
                      [](const ClipboardItem &a, const ClipboardItem &b) { return sortKey(a) > sortKey(b); });
-    return items;
+    reference.indexOf.reserve(reference.items.size());
+    for (qsizetype i = 0; i < reference.items.size(); ++i)
+        reference.indexOf.insert(reference.items[i].id, i);
+    return reference;
 }
 
 // Rows equal in every sort key may come in any order, so `actual` must be a prefix of
 // `full` (the complete reference list) up to the order of such ties.
-void compareUpToTies(const QList<ClipboardItem> &actual, const QList<ClipboardItem> &full, int limit,
-                     const QString &what)
+void compareUpToTies(const QList<ClipboardItem> &actual, const Reference &full, int limit, const QString &what)
 {
-    const qsizetype expected = std::min<qsizetype>(limit, full.size());
+    const qsizetype expected = std::min<qsizetype>(limit, full.items.size());
     QVERIFY2(actual.size() == expected,
              qPrintable(QString("%1: %2 items, expected %3").arg(what).arg(actual.size()).arg(expected)));
-    QSet<QString> fullIds;
-    for (const ClipboardItem &item : full)
-        fullIds.insert(item.id);
     QSet<QString> seen;
     for (qsizetype i = 0; i < actual.size(); ++i) {
-        QVERIFY2(sortKey(actual[i]) == sortKey(full[i]), qPrintable(what + QString(" at %1").arg(i)));
-        QVERIFY2(fullIds.contains(actual[i].id), qPrintable(what + ": unexpected " + actual[i].id));
+        QVERIFY2(sortKey(actual[i]) == sortKey(full.items[i]), qPrintable(what + QString(" at %1").arg(i)));
+        const auto found = full.indexOf.constFind(actual[i].id);
+        QVERIFY2(found != full.indexOf.constEnd(), qPrintable(what + ": unexpected " + actual[i].id));
         QVERIFY2(!seen.contains(actual[i].id), qPrintable(what + ": repeated " + actual[i].id));
         seen.insert(actual[i].id);
-        QCOMPARE(actual[i],
-                 *std::find_if(full.begin(), full.end(), [&](const ClipboardItem &f) { return f.id == actual[i].id; }));
+        QCOMPARE(actual[i], full.items[*found]);
     }
 }
 
@@ -88,6 +94,10 @@ private slots:
 private:
     StoreFixture m_fixture;
     QStringList m_queries;
+    // Each query's reference list for the rows as they are: a plain scan of every row
+    // under AddressSanitizer is most of this test's time, and its answer does not depend
+    // on the tuning a row of the table sets.
+    QHash<QString, Reference> m_references;
     const QString m_checkIndex = "INSERT INTO clipboard_search (clipboard_search, rank) VALUES ('integrity-check', 1)";
 };
 
@@ -199,7 +209,7 @@ void TestSearchDifferential::recentListMatchesPlainScan()
     const auto full = referenceList(store, QString());
     RawDatabase db(m_fixture.databasePath());
     const QVariant live = db.scalar("SELECT count(*) FROM clipboard_items NOT INDEXED WHERE is_deleted = 0");
-    QCOMPARE(full.size(), live.toInt());
+    QCOMPARE(full.items.size(), live.toInt());
     for (const int limit : {1, 7, 100, 5000})
         compareUpToTies(store.recentItems(limit).value(), full, limit, QString("recent %1").arg(limit));
 }
@@ -226,7 +236,10 @@ void TestSearchDifferential::searchMatchesReference()
     store.setSearchTuning({headInstructions, candidateLimit, scanInstructions});
     QVERIFY(m_queries.size() > 400);
     for (const QString &query : std::as_const(m_queries)) {
-        const auto full = referenceList(store, query);
+        auto cached = m_references.constFind(query);
+        if (cached == m_references.constEnd())
+            cached = m_references.insert(query, referenceList(store, query));
+        const Reference &full = *cached;
         for (const int limit : {100, 3}) {
             compareUpToTies(store.searchItems(query, limit).value(), full, limit,
                             QString("'%1' limit %2").arg(query).arg(limit));
@@ -252,6 +265,7 @@ void TestSearchDifferential::refillReplacesTheIndex()
                   "ORDER BY name"),
         (QVariantList{"clipboard_search", "clipboard_search_config", "clipboard_search_data", "clipboard_search_idx"}));
     store.deleteUnpinnedItems(230).value();
+    m_references.clear(); // rows went
     db.exec(m_checkIndex);
 }
 
