@@ -5,6 +5,7 @@
 #include <atspi/atspi.h> // before Qt: GLib's headers use names Qt defines as macros
 
 #include "integration/storetestsupport.h"
+#include "tiedprocess.h"
 #include "xsession.h"
 
 #include <QDBusConnection>
@@ -166,7 +167,7 @@ void TestAccessibilityEndToEnd::initTestCase()
 
     // A session bus with the accessibility bus's launcher on it, and the registry on
     // that bus, as a desktop session starts them.
-    m_bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    startTied(m_bus, "dbus-daemon", {"--session", "--nofork", "--print-address=1"});
     QVERIFY(m_bus.waitForReadyRead(5000));
     const QString sessionAddress = QString::fromUtf8(m_bus.readLine()).trimmed();
     QDBusConnection session = QDBusConnection::connectToBus(sessionAddress, "session-probe");

@@ -3,6 +3,7 @@
 // The real brisklet program on Xvfb with openbox and xcompmgr, driven like a person
 // would: the pointer, the keyboard, xclip, and a Qt text field to paste into.
 #include "integration/storetestsupport.h"
+#include "tiedprocess.h"
 #include "xsession.h"
 
 #include <QBuffer>
@@ -72,7 +73,7 @@ private slots:
 
 private:
     QRect panelGeometry();
-    bool waitForPanel(const QRect &geometry, int timeout = 5000);
+    bool waitForPanel(const QRect &geometry, int timeout = eventually);
     int xdotool(const QStringList &arguments) { return m_session->run("xdotool", arguments); }
     void copy(const QByteArray &text) { QCOMPARE(m_session->run("xclip", {"-selection", "clipboard"}, text), 0); }
     int brisklet(const QStringList &arguments) { return m_session->run(BRISKLET_BINARY, arguments, {}, m_env); }
@@ -193,7 +194,7 @@ void TestAppEndToEnd::copyAndWaitForStored(const QByteArray &text)
             return db.scalar("SELECT count(*) FROM clipboard_items WHERE text_content = ?", {QString::fromUtf8(text)})
                        .toInt() == 1;
         },
-        10000));
+        eventually));
 }
 
 int TestAppEndToEnd::storedItems()
@@ -515,12 +516,12 @@ void TestAppEndToEnd::stripShowsEachTileInItsSlot()
     buffer.open(QIODevice::WriteOnly);
     solid({300, 100}, Qt::red).save(&buffer, "PNG");
     copyFile("image/png", png);
-    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 1; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 1; }, eventually));
     png.clear();
     buffer.seek(0);
     solid({100, 300}, Qt::green).save(&buffer, "PNG");
     copyFile("image/png", png);
-    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 2; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 2; }, eventually));
     copyAndWaitForStored("for (auto &tile : strip) { draw(tile); }");
     copyAndWaitForStored("https://www.debian.org/");
     copyAndWaitForStored("a plain note");
@@ -546,7 +547,7 @@ void TestAppEndToEnd::stripShowsEachTileInItsSlot()
                at(shot, portrait.maxX - 4).green() > 150 && isStripBackground(at(shot, portrait.maxX + 5)) &&
                isStripBackground(at(shot, note.minX - 12)) && !isStripBackground(at(shot, note.minX + 6));
     };
-    QVERIFY2(QTest::qWaitFor(settled, 5000), qPrintable(at(shot, portrait.minX - 5).name()));
+    QVERIFY2(QTest::qWaitFor(settled, eventually), qPrintable(at(shot, portrait.minX - 5).name()));
 
     // Ctrl+click marks two tiles: their check marks turn yellow; the third's stays dark.
     const auto mark = [&](const QImage &image, int maxX) {
@@ -563,7 +564,7 @@ void TestAppEndToEnd::stripShowsEachTileInItsSlot()
             const QColor first = mark(shot, 154), second = mark(shot, 300);
             return first.red() > 180 && first.blue() < 80 && second.red() > 180 && second.blue() < 80;
         },
-        5000));
+        eventually));
     QVERIFY(mark(shot, 446).red() < 60); // the code tile: an empty ring
     xdotool({"keyup", "ctrl"});
 }
@@ -807,7 +808,7 @@ void TestAppEndToEnd::failuresAreShownAsDesktopNotifications()
 {
     // A private session bus with a notification server on it.
     QProcess bus;
-    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    startTied(bus, "dbus-daemon", {"--session", "--nofork", "--print-address=1"});
     QVERIFY(bus.waitForReadyRead(5000));
     const QString address = QString::fromUtf8(bus.readLine()).trimmed();
     QDBusConnection connection = QDBusConnection::connectToBus(address, "notification-server");

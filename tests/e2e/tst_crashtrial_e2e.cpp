@@ -79,7 +79,7 @@ void TestCrashTrial::startCapture()
         if (capture == m_capture)
             m_output += capture->readAllStandardOutput();
     });
-    QVERIFY(QTest::qWaitFor([this] { return m_output.contains("ready\n"); }, 20000));
+    QVERIFY(QTest::qWaitFor([this] { return m_output.contains("ready\n"); }, eventually));
 }
 
 void TestCrashTrial::collectConfirmed()
@@ -124,7 +124,7 @@ void TestCrashTrial::killedCaptureLosesNothingItConfirmed()
             startCapture();
             continue;
         }
-        QVERIFY2(QTest::qWaitFor([&] { return m_output.count("captured ") > before; }, 10000),
+        QVERIFY2(QTest::qWaitFor([&] { return m_output.count("captured ") > before; }, eventually),
                  qPrintable(QString("copy %1 was not captured; the capture said: %2")
                                 .arg(i)
                                 .arg(QString::fromUtf8(m_output.right(2000) +
@@ -150,7 +150,8 @@ void TestCrashTrial::killedCaptureLosesNothingItConfirmed()
         }
         return count;
     };
-    QVERIFY2(QTest::qWaitFor([&] { return orphanedRecognizers() == 0; }, 3000), "a recogniser outlived its capture");
+    QVERIFY2(QTest::qWaitFor([&] { return orphanedRecognizers() == 0; }, eventually),
+             "a recogniser outlived its capture");
 
     // Time passes (the start-up sweep spares files of the last minute), and Brisklet
     // starts again.
@@ -196,7 +197,7 @@ void TestCrashTrial::killedCaptureLosesNothingItConfirmed()
                              "WHERE type = 'image' AND is_deleted = 0 AND image_text_status = 'pending'")
                        .toInt() == 0;
         },
-        240000));
+        10 * eventually));
     QCOMPARE(db.scalar("SELECT count(*) FROM clipboard_items WHERE image_text LIKE 'word%'").toInt() > 0, true);
     m_capture->kill();
 }
@@ -227,18 +228,14 @@ void TestCrashTrial::imageReadBeforeSigtermIsKept()
     qInfo("the JPEG is %lld bytes", static_cast<long long>(QFileInfo(jpeg).size()));
     image = QImage();
     QProcess &owner = m_session->start(CLIPBOARD_OWNER_BINARY, {"jpeg", jpeg});
-    // The SIGTERM comes the moment the picture's bytes went out: the copy has arrived.
-    QByteArray ownerOutput;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            ownerOutput += owner.readAllStandardOutput();
-            return ownerOutput.contains("served image/jpeg\n");
-        },
-        20000));
+    // The SIGTERM comes the moment the capture has read the picture ("read" follows the
+    // change it read), not before: its bytes going out of the owner is not enough on a
+    // busy machine, where the capture may not have taken them yet.
+    QVERIFY(QTest::qWaitFor([this] { return m_output.contains("\nread "); }, eventually));
     QElapsedTimer quitting;
     quitting.start();
     ::kill(pid_t(m_capture->processId()), SIGTERM);
-    QVERIFY(m_capture->waitForFinished(10000));
+    QVERIFY(m_capture->waitForFinished(eventually));
     QCOMPARE(m_capture->exitStatus(), QProcess::NormalExit);
     qInfo("exited %lld ms after SIGTERM", static_cast<long long>(quitting.elapsed()));
     const bool storedAtOnce = m_output.contains("captured image");
@@ -252,7 +249,7 @@ void TestCrashTrial::imageReadBeforeSigtermIsKept()
     m_capture = nullptr;
     startCapture();
     if (!storedAtOnce)
-        QVERIFY(QTest::qWaitFor([this] { return m_output.contains("captured image"); }, 60000));
+        QVERIFY(QTest::qWaitFor([this] { return m_output.contains("captured image"); }, 5 * eventually));
     RawDatabase db(data.filePath("brisklet.sqlite"));
     const QList<QVariantList> rows =
         db.rows("SELECT width, height, image_path, thumbnail_path FROM clipboard_items WHERE type = 'image'");
@@ -302,11 +299,11 @@ void TestCrashTrial::textStillArrivingAtSigterm()
             ownerOutput += owner.readAllStandardOutput();
             return ownerOutput.contains("incr\n");
         },
-        20000));
+        eventually));
     QElapsedTimer quitting;
     quitting.start();
     ::kill(pid_t(m_capture->processId()), SIGTERM);
-    QVERIFY(m_capture->waitForFinished(10000));
+    QVERIFY(m_capture->waitForFinished(eventually));
     QCOMPARE(m_capture->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_capture->exitCode(), 0);
     qInfo("exited %lld ms after SIGTERM", static_cast<long long>(quitting.elapsed()));

@@ -7,6 +7,7 @@
 #include "platform/x11/x11input.h"
 #include "platform/x11/x11pointermonitor.h"
 #include "platform/x11/x11workspace.h"
+#include "tiedprocess.h"
 #include "xsession.h"
 
 #include <QGuiApplication>
@@ -60,7 +61,7 @@ void TestX11InputEndToEnd::permissionIsAskedAnew()
     {
         x11::X11InputPermission permission;
         grantedBefore = permission.isGranted();
-        server.start("Xvfb", {display, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        startTied(server, "Xvfb", {display, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
         if (server.waitForStarted(5000))
             grantedAfter = QTest::qWaitFor([&] { return permission.isGranted(); }, 10000);
     } // its connection closes before the server goes

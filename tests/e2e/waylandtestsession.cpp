@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "waylandtestsession.h"
+#include "tiedprocess.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,7 @@ bool WaylandTestSession::trustForFakeInput(const QStringList &programs, const QP
     QProcess cache;
     cache.setProcessEnvironment(env);
     launch(cache, QStringLiteral("kbuildsycoca5"), {QStringLiteral("--noincremental")});
-    return cache.waitForFinished(20000) && cache.exitStatus() == QProcess::NormalExit && cache.exitCode() == 0;
+    return cache.waitForFinished(60000) && cache.exitStatus() == QProcess::NormalExit && cache.exitCode() == 0;
 }
 
 bool WaylandTestSession::startCompositor(Compositor compositor, const QStringList &trustedPrograms)
@@ -76,7 +77,7 @@ bool WaylandTestSession::startCompositor(Compositor compositor, const QStringLis
         m_bus = std::make_unique<QProcess>();
         m_bus->setProcessEnvironment(env);
         launch(*m_bus, QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-        if (!m_bus->waitForReadyRead(5000))
+        if (!m_bus->waitForReadyRead(30000))
             return false;
         m_busAddress = QString::fromUtf8(m_bus->readLine()).trimmed();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
@@ -145,7 +146,7 @@ bool WaylandTestSession::startCompositor(Compositor compositor, const QStringLis
         }
         return QString();
     };
-    if (!QTest::qWaitFor([&] { return !found().isEmpty() || m_compositor->state() != QProcess::Running; }, 20000) ||
+    if (!QTest::qWaitFor([&] { return !found().isEmpty() || m_compositor->state() != QProcess::Running; }, 60000) ||
         found().isEmpty())
         return false;
     socket = found();
@@ -177,7 +178,7 @@ sys.stdin.read()
         clientEnv.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
         QProcess &helper =
             start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(keyboard)}, clientEnv);
-        if (!QTest::qWaitFor([&] { return helper.canReadLine() || helper.state() != QProcess::Running; }, 10000) ||
+        if (!QTest::qWaitFor([&] { return helper.canReadLine() || helper.state() != QProcess::Running; }, 60000) ||
             !helper.readLine().startsWith("ready")) {
             qWarning() << "no keyboard for mutter:" << helper.readAllStandardError();
             return false;
@@ -215,26 +216,16 @@ bool WaylandTestSession::findXwayland()
             }
             return false;
         },
-        20000);
+        60000);
 }
 
 WaylandTestSession::~WaylandTestSession()
 {
-    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
-        (*it)->terminate();
-        if (!(*it)->waitForFinished(2000)) {
-            (*it)->kill();
-            (*it)->waitForFinished(2000);
-        }
-    }
+    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it)
+        endTied(**it, 2000);
     for (QProcess *process : {m_compositor.get(), m_bus.get()}) {
-        if (!process)
-            continue;
-        process->terminate();
-        if (!process->waitForFinished(3000)) {
-            process->kill();
-            process->waitForFinished(2000);
-        }
+        if (process)
+            endTied(*process, 3000);
     }
 }
 
@@ -265,12 +256,14 @@ QString WaylandTestSession::makeDirectory(const QString &name)
 void WaylandTestSession::launch(QProcess &process, const QString &program, const QStringList &arguments) const
 {
     if (!asRoot()) {
-        process.start(program, arguments);
+        startTied(process, program, arguments);
         return;
     }
+    // A change of user clears the death signal startTied set: setpriv sets it again.
     const QString id = QString::number(sessionUser);
-    process.start(QStringLiteral("setpriv"),
-                  QStringList{"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", program} + arguments);
+    startTied(process, QStringLiteral("setpriv"),
+              QStringList{"--reuid=" + id, "--regid=" + id, "--clear-groups", "--pdeathsig", "keep", "--", program} +
+                  arguments);
 }
 
 QProcess &WaylandTestSession::start(const QString &program, const QStringList &arguments,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Brisklet developers
 #include "xsession.h"
+#include "tiedprocess.h"
 
 #include <QRegularExpression>
 
@@ -16,13 +17,13 @@ XSession::XSession(const XSessionOptions &options)
     m_server = std::make_unique<QProcess>();
     // -displayfd picks a free display number and writes it to our pipe.
     const QString screen = QStringLiteral("%1x%2x24").arg(options.screenSize.width()).arg(options.screenSize.height());
-    m_server->start(QStringLiteral("Xvfb"),
-                    QStringList{"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"} +
-                        options.serverArguments);
+    startTied(*m_server, QStringLiteral("Xvfb"),
+              QStringList{"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"} +
+                  options.serverArguments);
     if (!m_server->waitForStarted(5000))
         return;
     QByteArray number;
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(60000); // a loaded machine is slow to start it; no cost otherwise
     while (!number.contains('\n') && !deadline.hasExpired() && m_server->state() == QProcess::Running) {
         m_server->waitForReadyRead(100);
         number += m_server->readAllStandardOutput();
@@ -57,7 +58,7 @@ bool XSession::startWindowManager(const XSessionOptions &options)
     if (options.windowManager != WindowManager::openbox) {
         // xfwm4 reads its settings over the session bus (xfconf); mutter wants one too.
         QProcess &bus = start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-        if (!bus.waitForReadyRead(5000))
+        if (!bus.waitForReadyRead(30000))
             return false;
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(bus.readLine()).trimmed());
         env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1")); // no accessibility bus to start
@@ -70,7 +71,7 @@ bool XSession::startWindowManager(const XSessionOptions &options)
     if (options.compositing && options.windowManager != WindowManager::mutter)
         start(QStringLiteral("xcompmgr"), {});
     // The window manager is up once it announces itself on the root window.
-    for (QDeadlineTimer wmDeadline(15000); !wmDeadline.hasExpired(); QThread::msleep(20)) {
+    for (QDeadlineTimer wmDeadline(60000); !wmDeadline.hasExpired(); QThread::msleep(20)) {
         QProcess probe;
         probe.setProcessEnvironment(environment());
         probe.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
@@ -83,20 +84,10 @@ bool XSession::startWindowManager(const XSessionOptions &options)
 
 XSession::~XSession()
 {
-    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
-        (*it)->terminate();
-        if (!(*it)->waitForFinished(2000)) {
-            (*it)->kill();
-            (*it)->waitForFinished(2000);
-        }
-    }
-    if (m_server) {
-        m_server->terminate();
-        if (!m_server->waitForFinished(3000)) {
-            m_server->kill();
-            m_server->waitForFinished(2000);
-        }
-    }
+    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it)
+        endTied(**it, 2000);
+    if (m_server)
+        endTied(*m_server, 3000);
 }
 
 QProcessEnvironment XSession::environment() const
@@ -113,7 +104,7 @@ QProcess &XSession::start(const QString &program, const QStringList &arguments, 
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
-    process->start(program, arguments);
+    startTied(*process, program, arguments);
     process->waitForStarted(5000);
     m_processes.push_back(std::move(process));
     return *m_processes.back();
@@ -124,7 +115,7 @@ int XSession::run(const QString &program, const QStringList &arguments, const QB
 {
     QProcess process;
     process.setProcessEnvironment(env ? *env : environment());
-    process.start(program, arguments);
+    startTied(process, program, arguments);
     if (!process.waitForStarted(5000))
         return -1;
     process.write(input);
@@ -141,7 +132,7 @@ QByteArray XSession::output(const QString &program, const QStringList &arguments
 {
     QProcess process;
     process.setProcessEnvironment(environment());
-    process.start(program, arguments);
+    startTied(process, program, arguments);
     if (!process.waitForFinished(10000)) {
         process.kill();
         process.waitForFinished();

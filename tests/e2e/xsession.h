@@ -15,6 +15,11 @@
 
 namespace brisklet::test {
 
+// The deadline (ms) of a wait for something that should happen: a copy stored, a window
+// shown. A loaded machine (the suite beside a build) can take many times what a quiet one
+// takes, and a long deadline costs nothing when the thing happens.
+constexpr int eventually = 60000;
+
 // The window managers a session can run: openbox, Xfce's xfwm4 and GNOME's mutter
 // (an X11 window and compositing manager). The last two get a private session bus.
 enum class WindowManager { openbox, xfwm4, mutter };

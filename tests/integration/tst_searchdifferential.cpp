@@ -1,196 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Brisklet developers
 // The indexed listing and search must return exactly what the plain queries return,
-// in order, on databases full of awkward data.
-#include "storetestsupport.h"
-
-#include <QRandomGenerator>
-#include <QTest>
+// in order, on databases full of awkward data; here while a refill of the search index
+// is half done (tst_searchrefill: after it).
+#include "searchdifferential.h"
 
 using namespace brisklet;
 using namespace brisklet::test;
-
-namespace {
-
-using SortKey = std::tuple<bool, qint64, qint64>;
-
-SortKey sortKey(const ClipboardItem &item)
-{
-    return {item.isPinned, item.isPinned ? item.pinnedAt.value_or(item.createdAt) : item.createdAt, item.createdAt};
-}
-
-// The matching rows from a plain scan, put in list order here rather than by the
-// store's own ORDER BY, so that a wrong order in the store's SQL cannot pass.
-QList<ClipboardItem> referenceList(ClipboardStore &store, const QString &query)
-{
-    QList<ClipboardItem> items = store.referenceSearchItems(query, -1).value();
-    std::stable_sort(items.begin(), items.end(),
-                     [](const ClipboardItem &a, const ClipboardItem &b) { return sortKey(a) > sortKey(b); });
-    return items;
-}
-
-// Rows equal in every sort key may come in any order, so `actual` must be a prefix of
-// `full` (the complete reference list) up to the order of such ties.
-void compareUpToTies(const QList<ClipboardItem> &actual, const QList<ClipboardItem> &full, int limit,
-                     const QString &what)
-{
-    const qsizetype expected = std::min<qsizetype>(limit, full.size());
-    QVERIFY2(actual.size() == expected,
-             qPrintable(QString("%1: %2 items, expected %3").arg(what).arg(actual.size()).arg(expected)));
-    QSet<QString> fullIds;
-    for (const ClipboardItem &item : full)
-        fullIds.insert(item.id);
-    QSet<QString> seen;
-    for (qsizetype i = 0; i < actual.size(); ++i) {
-        QVERIFY2(sortKey(actual[i]) == sortKey(full[i]), qPrintable(what + QString(" at %1").arg(i)));
-        QVERIFY2(fullIds.contains(actual[i].id), qPrintable(what + ": unexpected " + actual[i].id));
-        QVERIFY2(!seen.contains(actual[i].id), qPrintable(what + ": repeated " + actual[i].id));
-        seen.insert(actual[i].id);
-        QCOMPARE(actual[i],
-                 *std::find_if(full.begin(), full.end(), [&](const ClipboardItem &f) { return f.id == actual[i].id; }));
-    }
-}
-
-const QStringList fragments{"abc", "ABC",   "Straße", "café", "CAFÉ", "über",  "日本語",  "100%",       "a_b",
-                            "x",   "q",     "the",    "The",  "func", "git@",  "http://", "\"quoted\"", "  ",
-                            "\t",  "naïve", "Ωmega",  "zz",   "tail", "error", "ERROR"};
-
-QString randomText(QRandomGenerator &random)
-{
-    QString text;
-    const int parts = random.bounded(1, 8);
-    for (int i = 0; i < parts; ++i) {
-        if (random.bounded(3) == 0) {
-            for (int c = random.bounded(1, 6); c > 0; --c)
-                text += QChar(u"aAbBcCxyz_%é "[random.bounded(13)]);
-        } else {
-            text += fragments[random.bounded(fragments.size())];
-        }
-        text += random.bounded(4) ? " " : "";
-    }
-    return text;
-}
-
-} // namespace
+using namespace brisklet::test::searchdifferential;
 
 class TestSearchDifferential : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void initTestCase() { buildHistory(m_fixture, m_queries); }
     void recentListMatchesPlainScan();
-    void searchMatchesReference_data();
-    void searchMatchesReference();
-    void refillReplacesTheIndex();
-    void searchMatchesReferenceAfterRefill_data() { searchMatchesReference_data(); }
-    void searchMatchesReferenceAfterRefill() { searchMatchesReference(); }
+    void searchMatchesReference_data() { addTunings(); }
+    void searchMatchesReference() { compareSearches(m_fixture.store(), m_queries, m_references); }
 
 private:
     StoreFixture m_fixture;
     QStringList m_queries;
-    const QString m_checkIndex = "INSERT INTO clipboard_search (clipboard_search, rank) VALUES ('integrity-check', 1)";
+    QHash<QString, Reference> m_references;
 };
-
-void TestSearchDifferential::initTestCase()
-{
-    QRandomGenerator random(20261212);
-    auto &store = m_fixture.open();
-    RawDatabase db(m_fixture.databasePath());
-    db.exec("BEGIN");
-    for (int i = 0; i < 3000; ++i) {
-        const bool pinned = random.bounded(12) == 0;
-        const QVariant text = random.bounded(10) ? QVariant(randomText(random)) : QVariant();
-        const QVariant imageText = random.bounded(6) == 0 ? QVariant(randomText(random)) : QVariant();
-        const QVariant app =
-            random.bounded(3) ? QVariant(QString("org.app%1.Editor_x").arg(random.bounded(5))) : QVariant();
-        // A narrow time range makes many ties.
-        const qint64 created = random.bounded(600);
-        const QVariant pinnedAt = pinned && random.bounded(3) ? QVariant(qint64(random.bounded(700))) : QVariant();
-        db.rows("INSERT INTO clipboard_items (id, created_at, type, text_content, image_text, source_app, "
-                "content_hash, is_pinned, pinned_at, is_deleted) VALUES (?, ?, 'text', ?, ?, ?, ?, ?, ?, ?)",
-                {QString("r%1").arg(i), created, text, imageText, app, QString("h%1").arg(i), int(pinned), pinnedAt,
-                 int(random.bounded(8) == 0)});
-        if (i % 7 == 0 && text.isValid()) {
-            const QString t = text.toString();
-            const int from = random.bounded(t.size());
-            m_queries << t.mid(from, random.bounded(1, 9));
-        }
-        // Long literals: the index is asked for a dozen trigrams spread over them.
-        if (i % 61 == 0 && text.isValid() && text.toString().size() > 30) {
-            const QString t = text.toString();
-            const int from = random.bounded(t.size() - 30);
-            m_queries << t.mid(from, random.bounded(15, 31));
-        }
-    }
-    db.exec("COMMIT");
-    // Writes through the store after the fact must keep the search index in step.
-    for (int i = 0; i < 3000; i += 97) {
-        const QString id = QString("r%1").arg(i);
-        store
-            .updateItemImageText(id, randomText(random), ClipboardImageTextStatus::completed,
-                                 QDateTime::currentDateTimeUtc(), 1)
-            .value();
-        store.setItemPinned(id, i % 2, QDateTime::fromSecsSinceEpoch(random.bounded(700))).value();
-    }
-    // Clearing most rows bypasses the index and makes it again in steps; removing a few
-    // afterwards goes row by row through entries that the new index must hold exactly.
-    ClipboardStore::SearchTuning bulk;
-    bulk.rowByRowLimit = 100;
-    store.setSearchTuning(bulk);
-    store.clearItems(true).value();
-    QVERIFY(store.searchRefillPending());
-    while (store.refillSearchIndex(700).value()) {
-    }
-    db.exec(m_checkIndex);
-    store.setSearchTuning({});
-    for (int i = 0; i < 400; ++i)
-        store.insertItem(textItem(QString("n%1").arg(i), randomText(random), random.bounded(500, 900))).value();
-    store.deleteUnpinnedItems(40).value();
-    QVERIFY(!store.searchRefillPending());
-    db.exec(m_checkIndex);
-
-    // The first comparisons run while a refill is half done: a clean-up of many rows,
-    // then rows changed below and above its cursor, added, and taken out row by row.
-    store.setSearchTuning(bulk);
-    store.deleteUnpinnedItems(200).value();
-    store.setSearchTuning({});
-    QVERIFY(store.refillSearchIndex(600).value());
-    QStringList byRow;
-    for (const QVariant &id : db.column("SELECT id FROM clipboard_items ORDER BY rowid"))
-        byRow << id.toString();
-    for (const QString &id : {byRow[5], byRow[590], byRow[610], byRow[byRow.size() - 3]}) {
-        store
-            .updateItemImageText(id, randomText(random), ClipboardImageTextStatus::completed,
-                                 QDateTime::currentDateTimeUtc(), 2)
-            .value();
-    }
-    for (int i = 0; i < 30; ++i)
-        store.insertItem(textItem(QString("m%1").arg(i), randomText(random), random.bounded(500, 900))).value();
-    store.deleteUnpinnedItems(215).value();
-    QVERIFY(store.searchRefillPending());
-
-    m_queries << fragments << "É"
-              << "é"
-              << "%"
-              << "_"
-              << "a%c"
-              << "%%%"
-              << "ab_"
-              << "org.app3"
-              << "editor_x"
-              << "\""
-              << "\"quo"
-              << "no such text"
-              << " the "
-              << "日本"
-              << "STRASSE"
-              << "a"
-              << "E"
-              << "1"
-              << "tail error"
-              << "ç"
-              << "ß";
-}
 
 void TestSearchDifferential::recentListMatchesPlainScan()
 {
@@ -199,60 +31,9 @@ void TestSearchDifferential::recentListMatchesPlainScan()
     const auto full = referenceList(store, QString());
     RawDatabase db(m_fixture.databasePath());
     const QVariant live = db.scalar("SELECT count(*) FROM clipboard_items NOT INDEXED WHERE is_deleted = 0");
-    QCOMPARE(full.size(), live.toInt());
+    QCOMPARE(full.items.size(), live.toInt());
     for (const int limit : {1, 7, 100, 5000})
         compareUpToTies(store.recentItems(limit).value(), full, limit, QString("recent %1").arg(limit));
-}
-
-void TestSearchDifferential::searchMatchesReference_data()
-{
-    QTest::addColumn<int>("headInstructions");
-    QTest::addColumn<int>("candidateLimit");
-    QTest::addColumn<int>("scanInstructions");
-    const ClipboardStore::SearchTuning defaults;
-    QTest::newRow("default paths") << defaults.headInstructions << defaults.indexedCandidateLimit
-                                   << defaults.orderedScanInstructions;
-    QTest::newRow("trigram index") << 1 << defaults.indexedCandidateLimit << defaults.orderedScanInstructions;
-    QTest::newRow("ordered read") << 1 << 1 << 100000000;
-    QTest::newRow("ordered read gives up") << 1 << 1 << 1000;
-}
-
-void TestSearchDifferential::searchMatchesReference()
-{
-    QFETCH(int, headInstructions);
-    QFETCH(int, candidateLimit);
-    QFETCH(int, scanInstructions);
-    auto &store = m_fixture.store();
-    store.setSearchTuning({headInstructions, candidateLimit, scanInstructions});
-    QVERIFY(m_queries.size() > 400);
-    for (const QString &query : std::as_const(m_queries)) {
-        const auto full = referenceList(store, query);
-        for (const int limit : {100, 3}) {
-            compareUpToTies(store.searchItems(query, limit).value(), full, limit,
-                            QString("'%1' limit %2").arg(query).arg(limit));
-            if (QTest::currentTestFailed())
-                return;
-        }
-    }
-}
-
-void TestSearchDifferential::refillReplacesTheIndex()
-{
-    auto &store = m_fixture.store();
-    QVERIFY(store.searchRefillPending());
-    while (store.refillSearchIndex(500).value()) {
-    }
-    QVERIFY(!store.searchRefillPending());
-    RawDatabase db(m_fixture.databasePath());
-    // The new index holds exactly the rows as they are, under the old name, and keeps
-    // in step row by row again.
-    db.exec(m_checkIndex);
-    QCOMPARE(
-        db.column("SELECT name FROM sqlite_schema WHERE name LIKE 'clipboard_search%' AND type != 'trigger' "
-                  "ORDER BY name"),
-        (QVariantList{"clipboard_search", "clipboard_search_config", "clipboard_search_data", "clipboard_search_idx"}));
-    store.deleteUnpinnedItems(230).value();
-    db.exec(m_checkIndex);
 }
 
 QTEST_GUILESS_MAIN(TestSearchDifferential)
