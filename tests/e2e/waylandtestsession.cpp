@@ -122,8 +122,9 @@ bool WaylandTestSession::startCompositor(Compositor compositor, const QStringLis
         socket = QStringLiteral("wl-helper3-kwin");
         env.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("Q")); // QPainter: no GPU here
         m_compositor->setProcessEnvironment(env);
+        // With a parent-death signal, KWin took no fake input from Brisklet.
         launch(*m_compositor, binary,
-               {"--virtual", "--xwayland", "--width", "1920", "--height", "1080", "--socket", socket});
+               {"--virtual", "--xwayland", "--width", "1920", "--height", "1080", "--socket", socket}, false);
         break;
     }
     case Compositor::mutter:
@@ -253,17 +254,19 @@ QString WaylandTestSession::makeDirectory(const QString &name)
     return path;
 }
 
-void WaylandTestSession::launch(QProcess &process, const QString &program, const QStringList &arguments) const
+void WaylandTestSession::launch(QProcess &process, const QString &program, const QStringList &arguments,
+                                bool deathSignal) const
 {
     if (!asRoot()) {
-        startTied(process, program, arguments);
+        startTied(process, program, arguments, deathSignal);
         return;
     }
-    // A change of user clears the death signal startTied set: setpriv sets it again.
+    // The change of user clears the death signal startTied set, and it stays cleared
+    // (setpriv --pdeathsig keep would set it again, KWin's too). The test's own
+    // handlers still end these processes.
     const QString id = QString::number(sessionUser);
     startTied(process, QStringLiteral("setpriv"),
-              QStringList{"--reuid=" + id, "--regid=" + id, "--clear-groups", "--pdeathsig", "keep", "--", program} +
-                  arguments);
+              QStringList{"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", program} + arguments);
 }
 
 QProcess &WaylandTestSession::start(const QString &program, const QStringList &arguments,
