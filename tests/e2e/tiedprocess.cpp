@@ -179,18 +179,16 @@ void forget(pid_t pid)
 
 } // namespace
 
-void startTied(QProcess &process, const QString &program, const QStringList &arguments, bool deathSignal)
+void startTied(QProcess &process, const QString &program, const QStringList &arguments)
 {
     std::call_once(handlersInstalled, installHandlers);
     const pid_t parent = ::getpid();
     // Runs in the child between fork and exec: async-signal-safe calls only.
-    if (deathSignal) {
-        process.setChildProcessModifier([parent] {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent)
-                ::_exit(127); // the test died before the death signal was set
-        });
-    }
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127); // the test died before the death signal was set
+    });
     process.start(program, arguments);
     const pid_t pid = pid_t(process.processId());
     if (pid <= 0)

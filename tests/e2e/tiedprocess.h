@@ -17,9 +17,8 @@ namespace brisklet::test {
 //    end (SIGTERM, SIGINT, SIGHUP, SIGQUIT), exits without ending it, or is ended by a
 //    sanitizer's report.
 // It stays in the test's process group and session: programs under test look at who
-// started a copy through them. Without `deathSignal` the kernel's part is left out (a
-// headless KWin with it set no longer took fake input from Brisklet); the rest holds.
-void startTied(QProcess &process, const QString &program, const QStringList &arguments, bool deathSignal = true);
+// started a copy through them.
+void startTied(QProcess &process, const QString &program, const QStringList &arguments);
 
 // Stops a tied process: SIGTERM, and when it has not ended after `graceMs` milliseconds,
 // SIGKILL to it and what it started. Returns at once when the process is not running.

@@ -122,9 +122,8 @@ bool WaylandTestSession::startCompositor(Compositor compositor, const QStringLis
         socket = QStringLiteral("wl-helper3-kwin");
         env.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("Q")); // QPainter: no GPU here
         m_compositor->setProcessEnvironment(env);
-        // With a parent-death signal, KWin took no fake input from Brisklet.
         launch(*m_compositor, binary,
-               {"--virtual", "--xwayland", "--width", "1920", "--height", "1080", "--socket", socket}, false);
+               {"--virtual", "--xwayland", "--width", "1920", "--height", "1080", "--socket", socket});
         break;
     }
     case Compositor::mutter:
@@ -254,19 +253,17 @@ QString WaylandTestSession::makeDirectory(const QString &name)
     return path;
 }
 
-void WaylandTestSession::launch(QProcess &process, const QString &program, const QStringList &arguments,
-                                bool deathSignal) const
+void WaylandTestSession::launch(QProcess &process, const QString &program, const QStringList &arguments) const
 {
     if (!asRoot()) {
-        startTied(process, program, arguments, deathSignal);
+        startTied(process, program, arguments);
         return;
     }
-    // The change of user clears the death signal startTied set, and it stays cleared
-    // (setpriv --pdeathsig keep would set it again, KWin's too). The test's own
-    // handlers still end these processes.
+    // A change of user clears the death signal startTied set: setpriv sets it again.
     const QString id = QString::number(sessionUser);
     startTied(process, QStringLiteral("setpriv"),
-              QStringList{"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", program} + arguments);
+              QStringList{"--reuid=" + id, "--regid=" + id, "--clear-groups", "--pdeathsig", "keep", "--", program} +
+                  arguments);
 }
 
 QProcess &WaylandTestSession::start(const QString &program, const QStringList &arguments,

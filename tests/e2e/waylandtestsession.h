@@ -50,7 +50,7 @@ public:
     QByteArray output(const QString &program, const QStringList &arguments);
 
 private:
-    void launch(QProcess &process, const QString &program, const QStringList &arguments, bool deathSignal = true) const;
+    void launch(QProcess &process, const QString &program, const QStringList &arguments) const;
     bool startCompositor(Compositor compositor, const QStringList &trustedPrograms);
     // Desktop entries that let KWin show org_kde_kwin_fake_input to `programs`, in the
     // service cache KWin reads (kbuildsycoca5), made before KWin starts.
