@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace brisklet::test;
 
 namespace {
@@ -181,8 +183,16 @@ void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack()
     QVERIFY(drive("key Escape"));
     QVERIFY(waitForPanel(collapsedSize));
     QVERIFY(drive("type bc"));
-    QByteArray expected = before + "bc";
-    QVERIFY2(QTest::qWaitFor([&] { return fieldText() == expected; }, eventually), typed.constData());
+    // A probe's "a" that came later than its wait above arrives before "bc", keys
+    // being delivered in order: the field holds what it held, such late a's, and "bc".
+    const auto afterLateProbes = [&](const QByteArray &text, const QByteArray &tail) {
+        if (text.size() < before.size() + tail.size() || !text.startsWith(before) || !text.endsWith(tail))
+            return false;
+        const QByteArray late = text.mid(before.size(), text.size() - before.size() - tail.size());
+        return std::all_of(late.begin(), late.end(), [](char c) { return c == 'a'; });
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return afterLateProbes(fieldText(), "bc"); }, eventually), typed.constData());
+    QByteArray expected = fieldText();
 
     // Opened by the shortcut's command, Right, Right, Return pastes the third item into the
     // field, which has the keys again afterwards. The pinned "two" leads the list now:
