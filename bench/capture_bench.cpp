@@ -17,8 +17,9 @@
 // 6-megapixel JPEG, the same JPEG cut short and a 100 MB text, each into a fresh
 // history: the longest stall of the event loop and the memory before, at its peak and
 // after settling; then SIGTERM during the capture of a large image: the time to exit,
-// and whether the image was stored (or written down for the next start).
-// --only=files|jpeg|cut|text|quit: of those, only the one named.
+// and whether the image was stored (or written down for the next start); then an owner
+// that never answers: the longest stall of the event loop while the reader waits on it.
+// --only=files|jpeg|cut|text|quit|silent: of those, only the one named.
 #include "xsession.h"
 
 #include <QBuffer>
@@ -531,6 +532,22 @@ void measureQuitDuringImageCapture(const char *program, const QByteArray &jpeg)
     }
 }
 
+// An owner that takes the clipboard and never answers: the reader gives up after its
+// one-second bound, and the event loop should not notice.
+void measureSilentOwner(const char *program)
+{
+    HostileRun run(program);
+    if (run.waitFor("ready\n", 0, 20000) < 0)
+        return;
+    run.idle(500);
+    const qsizetype from = run.output.size();
+    QProcess &owner = run.session.start(BRISKLET_X11_CLIPBOARD_OWNER, {"silent"});
+    owner.waitForReadyRead(20000);
+    run.idle(2000); // the reader's bound, and as long again
+    std::printf("silent owner: longest main-thread stall %5.0f ms while the reader waited\n",
+                longestStall(run.output, from, HostileRun::interval));
+}
+
 void measureHostile(const char *program, int settleSeconds, const QString &only)
 {
     const auto wanted = [&](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
@@ -559,6 +576,8 @@ void measureHostile(const char *program, int settleSeconds, const QString &only)
     }
     if (wanted("quit"))
         measureQuitDuringImageCapture(program, encoded(photo(6000, 4000), "JPG"));
+    if (wanted("silent"))
+        measureSilentOwner(program);
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 // read a change, with the number of copies read but not yet stored ("change" comes
 // just before the capture reads it).
 //   --heartbeat[=N]   also prints "alive <ms>" every N ms (100 by default), to watch
-//                     the event loop.
+//                     the event loop: the monotonic clock's time, as in the "captured"
+//                     lines (the time Qt's log pattern %{time boot} gives a warning).
 #include "app/coreservices.h"
 #include "model/clipboardpanelmodel.h"
 #include "platform/pasteboard.h"
@@ -70,14 +71,15 @@ int main(int argc, char **argv)
 
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
-    QElapsedTimer clockSinceStart;
     for (const QString &argument : app.arguments()) {
         if (argument != QLatin1String("--heartbeat") && !argument.startsWith(QLatin1String("--heartbeat=")))
             continue;
         const int interval = argument.contains(QLatin1Char('=')) ? argument.section(QLatin1Char('='), 1).toInt() : 100;
-        clockSinceStart.start();
-        QObject::connect(&heartbeat, &QTimer::timeout, &app,
-                         [&] { std::printf("alive %lld\n", static_cast<long long>(clockSinceStart.elapsed())); });
+        QObject::connect(&heartbeat, &QTimer::timeout, &app, [] {
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("alive %lld\n", static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+        });
         heartbeat.start(std::max(interval, 1));
     }
     return app.exec();

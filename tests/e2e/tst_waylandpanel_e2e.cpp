@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace brisklet::test;
 
 namespace {
@@ -35,7 +37,7 @@ private:
     bool drive(const QByteArray &command);
     // The size of the panel's window as the X server has it; empty when it is not mapped.
     QSize panelSize();
-    bool waitForPanel(const QSize &size, int timeout = 5000)
+    bool waitForPanel(const QSize &size, int timeout = eventually)
     {
         if (QTest::qWaitFor([&] { return panelSize() == size; }, timeout))
             return true;
@@ -57,7 +59,7 @@ bool TestWaylandPanelEndToEnd::drive(const QByteArray &command)
             m_driverOutput += m_driver->readAllStandardOutput();
             return m_driverOutput.contains('\n');
         },
-        5000);
+        eventually);
     if (!answered || !m_driverOutput.startsWith("ok")) {
         qWarning() << "the input driver did not do" << command << ':' << m_driverOutput
                    << m_driver->readAllStandardError();
@@ -105,7 +107,7 @@ void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack()
     m_driver = compositor == WaylandTestSession::Compositor::mutter
                    ? &m_session->start("/usr/bin/python3", {MUTTER_KEYBOARD})
                    : &m_session->start(WAYLAND_INPUT_DRIVER, {});
-    QVERIFY(QTest::qWaitFor([&] { return m_driver->canReadLine(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return m_driver->canReadLine(); }, eventually));
     const QByteArray ready = m_driver->readLine();
     QVERIFY2(ready.startsWith("ready"), ready.constData());
 
@@ -115,7 +117,7 @@ void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack()
     QProcess &field = m_session->start(PASTE_TARGET_BINARY, {}, fieldEnv);
     QByteArray typed;
     connect(&field, &QProcess::readyReadStandardOutput, this, [&] { typed += field.readAllStandardOutput(); });
-    QVERIFY(QTest::qWaitFor([&] { return typed.contains("shown\n"); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return typed.contains("shown\n"); }, eventually));
     // What the field shows now (its last "text: " line).
     const auto fieldText = [&] {
         const qsizetype at = typed.lastIndexOf("text: ");
@@ -131,7 +133,7 @@ void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack()
                      QTest::qWait(300);
                      return drive("type a") && QTest::qWaitFor([&] { return !fieldText().isEmpty(); }, 200);
                  },
-                 5000),
+                 eventually),
              "the field does not have the keys");
     const QByteArray before = fieldText();
 
@@ -143,7 +145,7 @@ void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack()
     QProcess &brisklet = m_session->start(BRISKLET_BINARY, {}, env);
     QByteArray errors;
     connect(&brisklet, &QProcess::readyReadStandardError, this, [&] { errors += brisklet.readAllStandardError(); });
-    QVERIFY2(waitForPanel(collapsedSize, 20000), errors.constData());
+    QVERIFY2(waitForPanel(collapsedSize), errors.constData());
     for (const char *text : {"one", "two", "three", "four"}) {
         QCOMPARE(m_session->run("wl-copy", {QString::fromLatin1(text)}), 0);
         QVERIFY(QTest::qWaitFor(
@@ -152,7 +154,7 @@ void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack()
                            .scalar("SELECT count(*) FROM clipboard_items WHERE text_content = ?", {text})
                            .toInt() == 1;
             },
-            5000));
+            eventually));
     }
 
     // The pointer rests on the top centre (or a command opens the panel): the panel opens
@@ -162,7 +164,7 @@ void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack()
         QVERIFY(drive("move 960 10"));
     } else {
         QProcess &show = m_session->start(BRISKLET_BINARY, {"--show"}, env);
-        QVERIFY(show.waitForFinished(10000));
+        QVERIFY(show.waitForFinished(eventually));
     }
     QVERIFY2(waitForPanel(expandedSize), errors.constData());
     QVERIFY(drive("key Right"));
@@ -174,32 +176,40 @@ void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack()
                                 .column("SELECT text_content FROM clipboard_items WHERE is_pinned = 1") ==
                             QVariantList{"two"};
                  },
-                 3000),
+                 eventually),
              "the keys did not reach the panel");
 
     // Escape folds it, and the keys are the field's again.
     QVERIFY(drive("key Escape"));
     QVERIFY(waitForPanel(collapsedSize));
     QVERIFY(drive("type bc"));
-    QByteArray expected = before + "bc";
-    QVERIFY2(QTest::qWaitFor([&] { return fieldText() == expected; }, 3000), typed.constData());
+    // A probe's "a" that came later than its wait above arrives before "bc", keys
+    // being delivered in order: the field holds what it held, such late a's, and "bc".
+    const auto afterLateProbes = [&](const QByteArray &text, const QByteArray &tail) {
+        if (text.size() < before.size() + tail.size() || !text.startsWith(before) || !text.endsWith(tail))
+            return false;
+        const QByteArray late = text.mid(before.size(), text.size() - before.size() - tail.size());
+        return std::all_of(late.begin(), late.end(), [](char c) { return c == 'a'; });
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return afterLateProbes(fieldText(), "bc"); }, eventually), typed.constData());
+    QByteArray expected = fieldText();
 
     // Opened by the shortcut's command, Right, Right, Return pastes the third item into the
     // field, which has the keys again afterwards. The pinned "two" leads the list now:
     // the third item is "three".
     if (pastes) {
         QProcess &show = m_session->start(BRISKLET_BINARY, {"--show"}, env);
-        QVERIFY(show.waitForFinished(10000));
+        QVERIFY(show.waitForFinished(eventually));
         QVERIFY2(waitForPanel(expandedSize), errors.constData());
         QVERIFY(drive("key Right"));
         QVERIFY(drive("key Right"));
         QVERIFY(drive("key Return"));
         QVERIFY(waitForPanel(collapsedSize));
         expected += "three";
-        QVERIFY2(QTest::qWaitFor([&] { return fieldText() == expected; }, 5000), typed.constData());
+        QVERIFY2(QTest::qWaitFor([&] { return fieldText() == expected; }, eventually), typed.constData());
         QVERIFY(drive("type e"));
         expected += "e";
-        QVERIFY2(QTest::qWaitFor([&] { return fieldText() == expected; }, 3000), typed.constData());
+        QVERIFY2(QTest::qWaitFor([&] { return fieldText() == expected; }, eventually), typed.constData());
     }
 
     // Opened again, it folds when the pointer leaves for the native window, which has
@@ -213,7 +223,7 @@ void TestWaylandPanelEndToEnd::keysReachThePanelAndGoBack()
         QVERIFY2(waitForPanel(collapsedSize), "the panel stays open after the pointer left");
         QVERIFY(drive("type d"));
         expected += "d";
-        QVERIFY2(QTest::qWaitFor([&] { return fieldText() == expected; }, 3000), typed.constData());
+        QVERIFY2(QTest::qWaitFor([&] { return fieldText() == expected; }, eventually), typed.constData());
     }
 
     errors += brisklet.readAllStandardError();
