@@ -247,7 +247,7 @@ std::optional<CopiedContent> readPendingCapture(const QString &path, qint64 maxi
             // Pixels as the reader left them: no more than a copied picture may have.
             if (in.status() == QDataStream::Ok && format > QImage::Format_Invalid && format < QImage::NImageFormats &&
                 width > 0 && height > 0 && qint64(width) * height <= maximumImagePixels && ratio > 0 && ratio <= 16 &&
-                bytesPerLine > 0 && bytesPerLine * height <= file.size()) {
+                bytesPerLine > 0 && bytesPerLine <= file.size() / height) {
                 QImage image(width, height, QImage::Format(format));
                 if (image.isNull() || image.bytesPerLine() != bytesPerLine ||
                     !readRaw(in, image.bits(), image.sizeInBytes()))
