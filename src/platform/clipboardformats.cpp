@@ -69,8 +69,12 @@ QList<QUrl> parseUriList(const QByteArray &data)
             continue; // one bad entry is dropped; the rest of the list stands
         const QString path = url.toLocalFile();
         // "//tmp" names /tmp, but as a URL's path it would be read as a host's.
-        if (QFileInfo(path).isDir() && !path.endsWith(QLatin1Char('/')))
-            url = QUrl::fromLocalFile(QDir::cleanPath(path) + QLatin1Char('/'));
+        if (QFileInfo(path).isDir() && !path.endsWith(QLatin1Char('/'))) {
+            QString directory = QDir::cleanPath(path);
+            if (!directory.endsWith(QLatin1Char('/'))) // the root is "/" already
+                directory += QLatin1Char('/');
+            url = QUrl::fromLocalFile(directory);
+        }
         urls.append(url);
     }
     return urls;
