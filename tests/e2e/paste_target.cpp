@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: The Brisklet developers
 // Test helper: a window with one focused text field that prints its text on every
 // change ("text: ..."), so a test can see what a paste typed into it. Dropped file
-// lists are printed too ("uris: ..."); the window sits at 300,500, 400x40, titled
+// lists are printed too ("uris: ..."), and "drag entered" when a drag comes over the
+// field, so that a test lets go only then; the window sits at 300,500, 400x40, titled
 // "paste target", unless the arguments name another title and place: TITLE X Y.
 #include <QApplication>
 #include <QDropEvent>
@@ -17,6 +18,8 @@ class Field final : public QLineEdit {
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override
     {
+        std::printf("drag entered\n");
+        std::fflush(stdout);
         if (event->mimeData()->hasUrls() && !event->mimeData()->hasText())
             event->acceptProposedAction();
         else

@@ -596,7 +596,7 @@ void TestAppEndToEnd::wheelNotchScrollsTheStrip()
 void TestAppEndToEnd::draggedTilesDropIntoAnotherApplication()
 {
     copyFile("text/uri-list", "file:///etc/hostname\r\n");
-    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 1; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return storedItems() == 1; }, eventually));
     copyAndWaitForStored("dragged words");
     startTarget();
     const int middle = stripOrigin.y() + 5 + 37;
@@ -614,17 +614,27 @@ void TestAppEndToEnd::draggedTilesDropIntoAnotherApplication()
                   << QString::number(stripOrigin.x() + stripX + (500 - stripOrigin.x() - stripX) * i / 10)
                   << QString::number(middle + (520 - middle) * i / 10) << "sleep"
                   << "0.05";
-        steps << "sleep"
-              << "0.3"
-              << "mouseup"
-              << "1";
+        const qsizetype entered = m_typed.count("drag entered");
         xdotool(steps);
+        // A busy Brisklet starts the drag after it has handled the moves above, and then
+        // waits for the next: the pointer goes on moving a pixel to and fro until the field
+        // is told of the drag, and lets go only then.
+        int nudges = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (m_typed.count("drag entered") > entered)
+                    return true;
+                xdotool({"mousemove_relative", "--", ++nudges % 2 ? "1" : "-1", "0"});
+                return QTest::qWaitFor([&] { return m_typed.count("drag entered") > entered; }, 200);
+            },
+            eventually));
+        xdotool({"sleep", "0.3", "mouseup", "1"});
     };
     drag(86); // the text tile
-    QVERIFY2(QTest::qWaitFor([&] { return m_typed.contains("text: dragged words"); }, 5000), m_typed.constData());
+    QVERIFY2(QTest::qWaitFor([&] { return m_typed.contains("text: dragged words"); }, eventually), m_typed.constData());
     QVERIFY2(waitForPanel(collapsed), qPrintable(QDebug::toString(panelGeometry())));
     drag(232); // the file tile
-    QVERIFY2(QTest::qWaitFor([&] { return m_typed.contains("uris: file:///etc/hostname"); }, 5000),
+    QVERIFY2(QTest::qWaitFor([&] { return m_typed.contains("uris: file:///etc/hostname"); }, eventually),
              m_typed.constData());
     // Neither drag was taken for a copy.
     copyAndWaitForStored("after the drags");
